@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** A leaky random walk, generated in blocks of 20000 steps; each block is normalised by its
+    own extremes to -0.8 .. +0.8 and handed out one value per sample.
+
+    The walk of the next block is made one step per value handed out from the current block,
+    and each value is normalised as it is read. The values and the order of the draws are those
+    of generating a whole block at once when the previous one runs out, but no single call
+    carries the cost of a whole block, so no audio block is much slower than the others. */
+class BrownNoiseSource
+{
+public:
+    BrownNoiseSource();
+
+    /** The next value in -0.8 .. +0.8. Moves to the next block when the current one is used up. */
+    float nextSample() noexcept;
+
+    /** Walks a whole block from `start` into rawBlock and finds its extremes. */
+    void generateBlock (float start);
+
+    juce::Random random;
+
+    /** The block being handed out: blockLength + 1 raw walk values. */
+    std::vector<float> rawBlock;
+    /** The block being walked, one step per value read from rawBlock. */
+    std::vector<float> nextRawBlock;
+    size_t readPosition = 0;
+    float blockMax = 0.0f;
+    float blockMin = 0.0f;
+    float nextBlockMax = 0.0f;
+    float nextBlockMin = 0.0f;
+    int blockLength = 20000;
+    float leak = 0.95f;
+
+private:
+    float walkStep (float previous) noexcept;
+    void advanceNextBlock() noexcept;
+    float normalised (float raw) const noexcept;
+};

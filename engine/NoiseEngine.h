@@ -1,0 +1,73 @@
+#pragma once
+
+#include "BrownNoiseSource.h"
+#include "NoiseSmoother.h"
+#include "PinkNoiseSource.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+/** The signal path between the input gain and the output gain: generates white, pink and
+    brown noise, band-passes the selected colour around `freq`, crossfades it with the dry
+    input by `mix` and runs the sum through a peak filter at the same frequency and width.
+
+    Real-time safe: once it has run at a given block size, process() neither allocates nor
+    locks. The parameter block is written from any thread and read on the audio thread, each
+    field on its own, with relaxed ordering. */
+class NoiseEngine
+{
+public:
+    NoiseEngine();
+
+    /** Stores the sample rate, brings the four filters to rest and designs them anew. */
+    void prepare (double newSampleRate);
+
+    /** Mixes noise into the buffer in place. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Designs both band-pass and both peak filters from the current parameter block. */
+    void updateFilters() noexcept;
+
+    /** Blocks up to this size never make the scratch buffers grow. */
+    static constexpr int reservedChannels = 2;
+    static constexpr int reservedSamples = 8192;
+
+    /** The filters are designed at no more than this fraction of the sample rate, so that the
+        top of the frequency range stays stable at low sample rates. */
+    static constexpr float maxDesignFrequencyRatio = 0.49f;
+
+    float sampleRate = 44100.0f;
+
+    // The parameter block, in the units and order of the plug-in's parameters.
+    std::atomic<float> noiseDb { -6.0f };
+    std::atomic<float> tone { 0.0f };
+    std::atomic<float> mix { 50.0f };
+    std::atomic<float> freq { 20.0f };
+    std::atomic<float> width { 1.0f };
+    std::atomic<float> peakDb { 0.0f };
+    std::atomic<float> inputGainDb { 0.0f };
+    std::atomic<float> outputGainDb { 0.0f };
+
+    juce::Random whiteRandom;
+    PinkNoiseSource pinkSource;
+    BrownNoiseSource brownSource;
+    NoiseSmoother whiteSmoother;
+    NoiseSmoother pinkSmoother;
+    NoiseSmoother brownSmoother;
+
+    std::array<juce::dsp::IIR::Filter<float>, 2> bandPassFilters;
+    std::array<juce::dsp::IIR::Filter<float>, 2> peakFilters;
+
+private:
+    void generateNoise (int numChannels, int numSamples) noexcept;
+    void mixNoise (juce::AudioBuffer<float>& buffer) noexcept;
+    float selectNoise (int channel, int sample) const noexcept;
+    float designFrequency() const noexcept;
+
+    juce::AudioBuffer<float> whiteScratch;
+    juce::AudioBuffer<float> pinkScratch;
+    juce::AudioBuffer<float> brownScratch;
+};

@@ -1,0 +1,80 @@
+#include "EngineSeeding.h"
+#include "ReferenceNoiseEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int valuesPerBlock = 20001;
+}
+
+TEST (BrownNoiseSource, NewSourceHoldsAWholeFirstBlockStartingAtADraw)
+{
+    BrownNoiseSource source;
+    ASSERT_EQ (source.rawBlock.size(), (size_t) valuesPerBlock);
+    EXPECT_TRUE (source.rawBlock.front() >= 0.0f && source.rawBlock.front() < 1.0f);
+    EXPECT_EQ (source.blockMin, *std::min_element (source.rawBlock.begin(), source.rawBlock.end()));
+    EXPECT_EQ (source.blockMax, *std::max_element (source.rawBlock.begin(), source.rawBlock.end()));
+}
+
+TEST (BrownNoiseSource, EveryBlockSpansExactlyMinusToPlusPointEight)
+{
+    BrownNoiseSource source;
+
+    for (int block = 0; block < 3; ++block)
+    {
+        float lowest = 1.0f, highest = -1.0f;
+        for (int i = 0; i < valuesPerBlock; ++i)
+        {
+            const float value = source.nextSample();
+            lowest = std::min (lowest, value);
+            highest = std::max (highest, value);
+        }
+        EXPECT_EQ (lowest, -0.8f) << "block " << block;
+        EXPECT_EQ (highest, 0.8f) << "block " << block;
+    }
+}
+
+TEST (BrownNoiseSource, MatchesAWholeBlockImplementationBitForBitAcrossJoins)
+{
+    constexpr juce::int64 seed = 20001;
+    BrownNoiseSource source;
+    restartBrown (source, seed);
+    reference::Brown expected (seed);
+
+    for (int i = 0; i < 5 * valuesPerBlock + 7; ++i)
+        ASSERT_EQ (source.nextSample(), expected.next()) << "value " << i;
+}
+
+TEST (BrownNoiseSource, NextBlockStartsAtADrawPlusThePreviousLastRawValue)
+{
+    constexpr juce::int64 seed = 77;
+    BrownNoiseSource source;
+    restartBrown (source, seed);
+
+    juce::Random replay (seed);
+    for (int draw = 0; draw < valuesPerBlock; ++draw)
+        replay.nextFloat();
+    const float joinDraw = replay.nextFloat();
+    const float lastRaw = source.rawBlock.back();
+
+    for (int i = 0; i < valuesPerBlock; ++i)
+        source.nextSample();
+
+    source.nextSample();
+    EXPECT_EQ (source.rawBlock.front(), joinDraw + lastRaw);
+    EXPECT_EQ (source.rawBlock.size(), (size_t) valuesPerBlock);
+}
+
+TEST (BrownNoiseSource, BlockOfEqualValuesIsHandedOutAsSilence)
+{
+    BrownNoiseSource source;
+    std::fill (source.rawBlock.begin(), source.rawBlock.end(), 0.25f);
+    source.blockMin = source.blockMax = 0.25f;
+    source.readPosition = 0;
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (source.nextSample(), 0.0f);
+}

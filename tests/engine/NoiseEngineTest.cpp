@@ -1,0 +1,314 @@
+#include "EngineSeeding.h"
+#include "ReferenceNoiseEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr juce::int64 whiteSeed = 11, pinkSeed = 22, brownSeed = 33;
+
+juce::AudioBuffer<float> makeInput (int channels, int samples, int salt)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    juce::Random random (1000 + salt);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+    return buffer;
+}
+
+struct Settings
+{
+    float noiseDb, tone, mix, freq, width, peakDb;
+};
+
+void apply (const Settings& s, NoiseEngine& engine, reference::Engine& expected)
+{
+    engine.noiseDb = expected.noiseDb = s.noiseDb;
+    engine.tone = expected.tone = s.tone;
+    engine.mix = expected.mix = s.mix;
+    engine.freq = expected.freq = s.freq;
+    engine.width = expected.width = s.width;
+    engine.peakDb = expected.peakDb = s.peakDb;
+}
+
+void expectIdentical (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+{
+    ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
+    ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
+    for (int c = 0; c < actual.getNumChannels(); ++c)
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << i;
+}
+
+struct Case
+{
+    const char* label;
+    int channels;
+    int blockSize;
+    int blocks;
+    Settings settings;
+};
+
+class NoiseEngineMatchesReference : public ::testing::TestWithParam<Case> {};
+} // namespace
+
+TEST_P (NoiseEngineMatchesReference, BitForBit)
+{
+    const auto& param = GetParam();
+    NoiseEngine engine;
+    seedEngine (engine, whiteSeed, pinkSeed, brownSeed);
+    reference::Engine expected (whiteSeed, pinkSeed, brownSeed);
+    apply (param.settings, engine, expected);
+    engine.prepare (48000.0);
+    expected.prepare (48000.0);
+
+    for (int block = 0; block < param.blocks; ++block)
+    {
+        SCOPED_TRACE (block);
+        auto actualBuffer = makeInput (param.channels, param.blockSize, block);
+        auto expectedBuffer = actualBuffer;
+        engine.process (actualBuffer);
+        expected.process (expectedBuffer);
+        expectIdentical (actualBuffer, expectedBuffer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Blocks, NoiseEngineMatchesReference,
+    ::testing::Values (
+        Case { "MonoWhiteDefaults", 1, 64, 20, { -6, 0, 50, 800, 1, 0 } },
+        Case { "StereoPinkAcrossCounterWraps", 2, 512, 12, { -6, 1, 50, 800, 1, 6 } },
+        Case { "StereoBrownAcrossBlockJoins", 2, 4096, 12, { 0, 2, 100, 2000, 4, 24 } },
+        Case { "MonoSingleSamples", 1, 1, 300, { -36, 2, 25, 20, 0.1f, 12 } },
+        Case { "StereoDryOnly", 2, 333, 5, { -6, 1, 0, 20000, 0.1f, 0 } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.label); });
+
+TEST (NoiseEngine, ToneChangeBetweenSamplesSwitchesColourAtTheNextSample)
+{
+    NoiseEngine engine;
+    seedEngine (engine, whiteSeed, pinkSeed, brownSeed);
+    reference::Engine expected (whiteSeed, pinkSeed, brownSeed);
+    apply ({ -6, 0, 100, 800, 1, 0 }, engine, expected);
+    engine.prepare (44100.0);
+    expected.prepare (44100.0);
+
+    const float tones[] = { 0, 1, 2, 1, 0, 2 };
+    for (int i = 0; i < 600; ++i)
+    {
+        engine.tone = expected.tone = tones[(i / 7) % 6];
+        auto actualBuffer = makeInput (1, 1, i);
+        auto expectedBuffer = actualBuffer;
+        engine.process (actualBuffer);
+        expected.process (expectedBuffer);
+        ASSERT_EQ (actualBuffer.getSample (0, 0), expectedBuffer.getSample (0, 0)) << "sample " << i;
+    }
+}
+
+TEST (NoiseEngine, StereoChannelsCarryDifferentNoise)
+{
+    NoiseEngine engine;
+    engine.mix = 100.0f;
+    engine.prepare (48000.0);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    engine.process (buffer);
+
+    int equal = 0;
+    for (int i = 0; i < 512; ++i)
+        equal += buffer.getSample (0, i) == buffer.getSample (1, i) ? 1 : 0;
+    EXPECT_LT (equal, 5);
+}
+
+TEST (NoiseEngine, MixZeroIsTheDryInputThroughANeutralPeakFilter)
+{
+    NoiseEngine engine;
+    engine.mix = 0.0f;
+    engine.peakDb = 0.0f;
+    engine.prepare (48000.0);
+
+    auto buffer = makeInput (2, 1024, 3);
+    const auto dry = buffer;
+    engine.process (buffer);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_NEAR (buffer.getSample (c, i), dry.getSample (c, i), 1.0e-5f);
+}
+
+TEST (NoiseEngine, MixHundredReplacesTheDryInputWithNoise)
+{
+    NoiseEngine first, second;
+    seedEngine (first, whiteSeed, pinkSeed, brownSeed);
+    seedEngine (second, whiteSeed, pinkSeed, brownSeed);
+    for (auto* engine : { &first, &second })
+    {
+        engine->mix = 100.0f;
+        engine->prepare (48000.0);
+    }
+
+    auto a = makeInput (2, 512, 1);
+    auto b = makeInput (2, 512, 2);
+    first.process (a);
+    second.process (b);
+    expectIdentical (a, b);
+    EXPECT_GT (a.getMagnitude (0, 512), 0.0f);
+}
+
+TEST (NoiseEngine, PeakGainRaisesTheCentreFrequencyByItsDecibels)
+{
+    NoiseEngine engine;
+    engine.mix = 0.0f;
+    engine.peakDb = 12.0f;
+    engine.freq = 1000.0f;
+    engine.prepare (48000.0);
+
+    constexpr int length = 48000;
+    juce::AudioBuffer<float> buffer (1, length);
+    for (int i = 0; i < length; ++i)
+        buffer.setSample (0, i, std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / 48000.0f));
+    engine.process (buffer);
+
+    const float settled = buffer.getMagnitude (0, length / 2, length / 2);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (settled), 12.0f, 0.05f);
+}
+
+TEST (NoiseEngine, EachChannelSlotKeepsItsOwnFilterState)
+{
+    NoiseEngine engine;
+    engine.mix = 0.0f;
+    engine.peakDb = 24.0f;
+    engine.prepare (48000.0);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    engine.process (buffer);
+
+    EXPECT_GT (buffer.getMagnitude (0, 1, 255), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 256), 0.0f);
+}
+
+TEST (NoiseEngine, MonoRunsOnlySlotZeroFilters)
+{
+    NoiseEngine engine;
+    engine.peakDb = 6.0f;
+    engine.prepare (48000.0);
+    auto buffer = makeInput (1, 512, 0);
+    engine.process (buffer);
+
+    EXPECT_EQ (engine.bandPassFilters[1].processSample (0.0f), 0.0f);
+    EXPECT_EQ (engine.peakFilters[1].processSample (0.0f), 0.0f);
+    EXPECT_NE (engine.peakFilters[0].processSample (0.0f), 0.0f);
+}
+
+TEST (NoiseEngine, PrepareRestsTheFiltersButTheNoiseContinues)
+{
+    NoiseEngine engine;
+    seedEngine (engine, whiteSeed, pinkSeed, brownSeed);
+    reference::Engine expected (whiteSeed, pinkSeed, brownSeed);
+    apply ({ -6, 1, 50, 800, 1, 6 }, engine, expected);
+    engine.prepare (44100.0);
+    expected.prepare (44100.0);
+
+    for (double rate : { 44100.0, 96000.0, 48000.0 })
+    {
+        engine.prepare (rate);
+        expected.prepare (rate);
+        auto actualBuffer = makeInput (2, 700, 5);
+        auto expectedBuffer = actualBuffer;
+        engine.process (actualBuffer);
+        expected.process (expectedBuffer);
+        expectIdentical (actualBuffer, expectedBuffer);
+    }
+    EXPECT_EQ (engine.sampleRate, 48000.0f);
+}
+
+TEST (NoiseEngine, EmptyBuffersAreUntouchedDrawNothingButRedesignTheFilters)
+{
+    NoiseEngine engine;
+    engine.prepare (48000.0);
+
+    const auto whiteSeedBefore = engine.whiteRandom.getSeed();
+    const auto pinkSeedBefore = engine.pinkSource.random.getSeed();
+    const auto brownSeedBefore = engine.brownSource.random.getSeed();
+
+    engine.freq = 5000.0f;
+    juce::AudioBuffer<float> noChannels (0, 64);
+    engine.process (noChannels);
+
+    const auto expectedCoefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (48000.0, 5000.0f, 1.0f);
+    EXPECT_EQ (engine.bandPassFilters[0].coefficients->coefficients[0], expectedCoefficients[0] / expectedCoefficients[3]);
+
+    juce::AudioBuffer<float> noSamples (2, 0);
+    engine.process (noSamples);
+
+    EXPECT_EQ (engine.whiteRandom.getSeed(), whiteSeedBefore);
+    EXPECT_EQ (engine.pinkSource.random.getSeed(), pinkSeedBefore);
+    EXPECT_EQ (engine.brownSource.random.getSeed(), brownSeedBefore);
+}
+
+TEST (NoiseEngine, ArrayCoefficientsEqualTheCoefficientObjectsTheyReplace)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    NoiseEngine engine;
+
+    for (double rate : { 22050.0, 44100.0, 96000.0 })
+        for (float frequency : { 20.0f, 800.0f, 5015.0f, 10000.0f })
+            for (float q : { 0.1f, 1.0f, 4.0f })
+                for (float peak : { 0.0f, 6.5f, 24.0f })
+                {
+                    engine.sampleRate = (float) rate;
+                    engine.freq = frequency;
+                    engine.width = q;
+                    engine.peakDb = peak;
+                    engine.updateFilters();
+
+                    const auto bandPass = Coefficients::makeBandPass (rate, frequency, q);
+                    const auto peaking = Coefficients::makePeakFilter (rate, frequency, q, juce::Decibels::decibelsToGain (peak));
+                    for (size_t slot = 0; slot < 2; ++slot)
+                    {
+                        ASSERT_EQ (engine.bandPassFilters[slot].coefficients->coefficients, bandPass->coefficients);
+                        ASSERT_EQ (engine.peakFilters[slot].coefficients->coefficients, peaking->coefficients);
+                    }
+                }
+}
+
+TEST (NoiseEngine, CornersOfTheRangesStayFiniteAndBoundedAtEverySampleRate)
+{
+    for (double rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+        for (float frequency : { 20.0f, 20000.0f })
+            for (float q : { 0.1f, 4.0f })
+                for (float peak : { 0.0f, 24.0f })
+                    for (float noise : { -36.0f, 0.0f })
+                        for (float wetShare : { 0.0f, 100.0f })
+                        {
+                            SCOPED_TRACE (juce::String (rate) + " Hz, freq " + juce::String (frequency) + ", Q "
+                                          + juce::String (q) + ", peak " + juce::String (peak) + ", noise "
+                                          + juce::String (noise) + ", mix " + juce::String (wetShare));
+                            NoiseEngine engine;
+                            engine.freq = frequency;
+                            engine.width = q;
+                            engine.peakDb = peak;
+                            engine.noiseDb = noise;
+                            engine.mix = wetShare;
+                            engine.tone = 2.0f;
+                            engine.prepare (rate);
+
+                            float peakLevel = 0.0f;
+                            for (int block = 0; block < 8; ++block)
+                            {
+                                auto buffer = makeInput (2, 2048, block);
+                                engine.process (buffer);
+                                for (int c = 0; c < 2; ++c)
+                                    for (int i = 0; i < 2048; ++i)
+                                        ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+                                peakLevel = std::max (peakLevel, buffer.getMagnitude (0, 2048));
+                            }
+                            // Input within +-1, noise within +-1 before its filter, and a peak
+                            // filter of at most +24 dB (about 15.9 times).
+                            EXPECT_LT (peakLevel, 64.0f);
+                        }
+}

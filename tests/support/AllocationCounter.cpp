@@ -1,0 +1,90 @@
+#include "AllocationCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+// The framework's heap blocks call malloc directly, so malloc and its relatives are counted
+// as well as operator new: glibc lets the executable interpose them.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void* __libc_memalign (std::size_t, std::size_t);
+extern "C" void __libc_free (void*);
+
+namespace
+{
+thread_local std::size_t allocationsOnThisThread = 0;
+thread_local int openCounters = 0;
+
+void* allocate (std::size_t size)
+{
+    if (openCounters > 0)
+        ++allocationsOnThisThread;
+
+    if (void* memory = __libc_malloc (size == 0 ? 1 : size))
+        return memory;
+
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    if (openCounters > 0)
+        ++allocationsOnThisThread;
+
+    if (void* memory = __libc_memalign (static_cast<std::size_t> (alignment), size == 0 ? 1 : size))
+        return memory;
+
+    throw std::bad_alloc();
+}
+void noteAllocation() noexcept
+{
+    if (openCounters > 0)
+        ++allocationsOnThisThread;
+}
+} // namespace
+
+extern "C" void* malloc (std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (std::size_t numItems, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (numItems, size);
+}
+
+extern "C" void* realloc (void* memory, std::size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (memory, size);
+}
+
+AllocationCounter::AllocationCounter() : startCount (allocationsOnThisThread) { ++openCounters; }
+AllocationCounter::~AllocationCounter() { --openCounters; }
+
+std::size_t AllocationCounter::count() const noexcept { return allocationsOnThisThread - startCount; }
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+
+void operator delete (void* memory) noexcept { __libc_free (memory); }
+void operator delete[] (void* memory) noexcept { __libc_free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { __libc_free (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept { __libc_free (memory); }
+void operator delete (void* memory, std::align_val_t) noexcept { __libc_free (memory); }
+void operator delete[] (void* memory, std::align_val_t) noexcept { __libc_free (memory); }
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { __libc_free (memory); }
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { __libc_free (memory); }

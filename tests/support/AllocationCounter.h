@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+
+/** Counts calls of the global operator new made on the calling thread while a scope is open. */
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
+
+    std::size_t count() const noexcept;
+
+private:
+    std::size_t startCount;
+};

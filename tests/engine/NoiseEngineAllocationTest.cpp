@@ -5,6 +5,9 @@
 
 TEST (NoiseEngineAllocation, ProcessMakesNoHeapAllocationAfterOneWarmUpCall)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+
     for (int channels : { 1, 2 })
         for (int blockSize : { 1, 64, 512, 8192 })
         {
@@ -30,6 +33,9 @@ TEST (NoiseEngineAllocation, ProcessMakesNoHeapAllocationAfterOneWarmUpCall)
 
 TEST (NoiseEngineAllocation, ANewEngineNeedsNoWarmUpForBlocksUpToItsReservedSize)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+
     NoiseEngine engine;
     engine.prepare (44100.0);
     juce::AudioBuffer<float> buffer (NoiseEngine::reservedChannels, NoiseEngine::reservedSamples);
@@ -48,6 +54,9 @@ float* volatile escapedBlock = nullptr;
 
 TEST (NoiseEngineAllocation, CounterSeesOperatorNewAndMalloc)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+
     {
         AllocationCounter counter;
         escaped = new int (3);

@@ -5,6 +5,9 @@
 
 TEST (ProcessBlockAllocation, NoHeapAllocationAfterOneWarmUpCall)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+
     for (const auto& layout : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
         for (int blockSize : { 1, 17, 64, 512, 2048, 8192 })
         {

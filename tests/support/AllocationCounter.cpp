@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
 
+#if SKYRAIL_COUNT_ALLOCATIONS
+
 #include <cstdlib>
 #include <new>
 
@@ -88,3 +90,14 @@ void operator delete (void* memory, std::align_val_t) noexcept { __libc_free (me
 void operator delete[] (void* memory, std::align_val_t) noexcept { __libc_free (memory); }
 void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { __libc_free (memory); }
 void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { __libc_free (memory); }
+
+#else
+
+// Sanitizers bring their own allocator; nothing is counted and the allocation tests skip.
+AllocationCounter::AllocationCounter() : startCount (0) {}
+AllocationCounter::~AllocationCounter() = default;
+std::size_t AllocationCounter::count() const noexcept { return 0; }
+
+#endif
+
+bool AllocationCounter::isAvailable() noexcept { return SKYRAIL_COUNT_ALLOCATIONS != 0; }

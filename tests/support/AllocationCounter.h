@@ -14,6 +14,9 @@ public:
 
     std::size_t count() const noexcept;
 
+    /** False in sanitizer builds, whose own allocator replaces ours. */
+    static bool isAvailable() noexcept;
+
 private:
     std::size_t startCount;
 };

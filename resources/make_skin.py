@@ -1,0 +1,605 @@
+#!/usr/bin/env python3
+"""Renders the editor background, resources/"Skyrail Skin.png".
+
+The editor is a fixed 800 x 400 window and draws this picture scaled by one
+half, so the picture is 1600 x 800 and every coordinate below is a window
+coordinate (the output is twice that).  The knobs themselves only draw a white
+16 px thumb dot and their value text; everything else the user sees around the
+controls (knob faces, the rail the dot runs on, captions, the gain-field
+surrounds and the branding) lives here.
+
+Everything is drawn at SUPERSAMPLE times the window size and reduced with a
+Lanczos filter, which gives clean anti-aliased edges with plain PIL shapes.
+The output is deterministic: the only randomness (the noise bars of the
+centre graphic) comes from a fixed seed.
+
+Needs Pillow (Debian: python3-pil) and the DejaVu fonts (fonts-dejavu-core).
+"""
+
+import io
+import math
+import os
+import random
+import struct
+import zlib
+
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUTPUT = os.path.join(HERE, "Skyrail Skin.png")
+FONT_DIR = "/usr/share/fonts/truetype/dejavu"
+
+WINDOW_W, WINDOW_H = 800, 400
+IMAGE_SCALE = 2  # picture pixels per window pixel
+SUPERSAMPLE = 4  # canvas pixels per window pixel while drawing
+CANVAS_W, CANVAS_H = WINDOW_W * SUPERSAMPLE, WINDOW_H * SUPERSAMPLE
+
+# Rotary travel of the knobs, clockwise from straight up (framework default).
+TRAVEL_START = 1.2 * math.pi
+TRAVEL_END = 2.8 * math.pi
+DOT_RADIUS = 8  # the framework's thumb dot is 16 px across
+
+# Palette: deep slate blue with a cool "sky" accent.
+BG_TOP = (27, 40, 60)
+BG_BOTTOM = (9, 14, 23)
+ACCENT = (96, 200, 255)
+TEXT = (218, 229, 242)
+MUTED = (128, 148, 175)
+RAIL_SHADE = (3, 6, 11)
+
+# Knob centres, dot-path radii and value boxes, in window coordinates.  These
+# follow from the editor's slider bounds and the framework's rotary layout.
+KNOBS = {
+    "noise": dict(centre=(150, 177), radius=61, box=(110, 82, 80, 20)),
+    "tone": dict(centre=(57, 321), radius=16, box=(17, 271, 80, 20)),
+    "mix": dict(centre=(245, 321), radius=16, box=(205, 271, 80, 20)),
+    "freq": dict(centre=(650, 177), radius=61, box=(610, 82, 80, 20)),
+    "width": dict(centre=(556, 321), radius=16, box=(516, 271, 80, 20)),
+    "peak": dict(centre=(743, 321), radius=16, box=(703, 271, 80, 20)),
+}
+
+# Range ends printed beside each knob's minimum and maximum.
+SCALE_ENDS = {
+    "noise": ("-36", "0"),
+    "mix": ("0", "100"),
+    "freq": ("20", "20k"),
+    "width": ("0.1", "4"),
+    "peak": ("0", "24"),
+}
+
+# The gain fields (framework labels with a white outline).
+INPUT_FIELD = (256, 175, 65, 20)
+OUTPUT_FIELD = (480, 175, 65, 20)
+
+
+# --------------------------------------------------------------------------
+# Small drawing helpers.  All public coordinates are window coordinates.
+
+def s(v):
+    """Window units to canvas pixels."""
+    return v * SUPERSAMPLE
+
+
+def si(v):
+    """Window units to whole canvas pixels (sizes and paste positions)."""
+    return int(round(v * SUPERSAMPLE))
+
+
+def font(name, size):
+    return ImageFont.truetype(os.path.join(FONT_DIR, name), round(s(size)))
+
+
+def polar(cx, cy, r, angle):
+    """Point at radius r and angle (clockwise from straight up)."""
+    return cx + r * math.sin(angle), cy - r * math.cos(angle)
+
+
+def layer():
+    return Image.new("RGBA", (CANVAS_W, CANVAS_H), (0, 0, 0, 0))
+
+
+def rgba(colour, alpha):
+    return tuple(colour[:3]) + (int(alpha),)
+
+
+def vertical_gradient(w, h, top, bottom):
+    w, h = int(round(w)), int(round(h))
+    mask = Image.linear_gradient("L").resize((w, h), Image.BILINEAR)
+    a = Image.new("RGBA", (w, h), top)
+    b = Image.new("RGBA", (w, h), bottom)
+    return Image.composite(b, a, mask)
+
+
+def radial_mask(w, h, inner=0.0, power=1.0):
+    """'L' mask, 255 in the centre falling to 0 at the ellipse's edge."""
+    w, h = int(round(w)), int(round(h))
+    n = 256
+    small = Image.new("L", (n, n))
+    px = small.load()
+    for y in range(n):
+        for x in range(n):
+            d = math.hypot((x + 0.5) / n * 2 - 1, (y + 0.5) / n * 2 - 1)
+            t = 0.0 if d >= 1 else 1.0 if d <= inner else (1 - d) / (1 - inner)
+            px[x, y] = int(round(255 * t ** power))
+    return small.resize((w, h), Image.BICUBIC)
+
+
+def disc_mask(w, h):
+    m = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(m).ellipse((0, 0, w - 1, h - 1), fill=255)
+    return m
+
+
+def ring_mask(cx, cy, r_in, r_out):
+    """Canvas-sized 'L' mask of an annulus (r_in may be 0 for a disc)."""
+    m = Image.new("L", (CANVAS_W, CANVAS_H), 0)
+    d = ImageDraw.Draw(m)
+    d.ellipse(circle_box(cx, cy, r_out), fill=255)
+    if r_in > 0:
+        d.ellipse(circle_box(cx, cy, r_in), fill=0)
+    return m
+
+
+def lw(v):
+    """Line width in canvas pixels for a width in window units."""
+    return max(1, int(round(s(v))))
+
+
+def circle_box(cx, cy, r):
+    return (s(cx - r), s(cy - r), s(cx + r), s(cy + r))
+
+
+def arc_polygon(cx, cy, r_in, r_out, a0, a1, steps=None):
+    if steps is None:
+        steps = max(16, int(abs(a1 - a0) * r_out * SUPERSAMPLE / 3))
+    outer = [polar(cx, cy, r_out, a0 + (a1 - a0) * i / steps) for i in range(steps + 1)]
+    inner = [polar(cx, cy, r_in, a1 - (a1 - a0) * i / steps) for i in range(steps + 1)]
+    return [(s(x), s(y)) for x, y in outer + inner]
+
+
+def draw_arc_band(draw, cx, cy, r_in, r_out, a0, a1, fill, round_caps=False):
+    draw.polygon(arc_polygon(cx, cy, r_in, r_out, a0, a1), fill=fill)
+    if round_caps:
+        half = (r_out - r_in) / 2
+        for a in (a0, a1):
+            x, y = polar(cx, cy, (r_in + r_out) / 2, a)
+            draw.ellipse(circle_box(x, y, half), fill=fill)
+
+
+def draw_radial_bar(draw, cx, cy, r0, r1, angle, width, fill):
+    """A straight radial stroke with round ends."""
+    x0, y0 = polar(cx, cy, r0, angle)
+    x1, y1 = polar(cx, cy, r1, angle)
+    draw.line((s(x0), s(y0), s(x1), s(y1)), fill=fill, width=max(1, round(s(width))))
+    for x, y in ((x0, y0), (x1, y1)):
+        draw.ellipse(circle_box(x, y, width / 2), fill=fill)
+
+
+def rounded_rect(draw, box, radius, fill=None, outline=None, width=0.5):
+    x, y, w, h = box
+    draw.rounded_rectangle((s(x), s(y), s(x + w), s(y + h)), radius=s(radius),
+                           fill=fill, outline=outline,
+                           width=max(1, round(s(width))) if outline else 0)
+
+
+def cap_height(f):
+    return -f.getbbox("H", anchor="ls")[1]
+
+
+def text_width(text, f, tracking):
+    return sum(f.getlength(ch) for ch in text) + s(tracking) * (len(text) - 1)
+
+
+def draw_text(draw, centre, text, f, fill, tracking=0.0):
+    """Centres text on `centre` by its cap height (so mixed captions line up)."""
+    cx, cy = s(centre[0]), s(centre[1])
+    x = cx - text_width(text, f, tracking) / 2
+    baseline = cy + cap_height(f) / 2
+    if tracking == 0:
+        draw.text((x, baseline), text, font=f, fill=fill, anchor="ls")
+        return
+    for ch in text:
+        draw.text((x, baseline), ch, font=f, fill=fill, anchor="ls")
+        x += f.getlength(ch) + s(tracking)
+
+
+def blurred(img, radius):
+    return img.filter(ImageFilter.GaussianBlur(s(radius)))
+
+
+# --------------------------------------------------------------------------
+# The picture, back to front.
+
+def paint_background(canvas):
+    canvas.alpha_composite(vertical_gradient(CANVAS_W, CANVAS_H, BG_TOP + (255,), BG_BOTTOM + (255,)))
+
+    # A soft, cool glow over the upper middle, like light above a horizon.
+    glow = Image.new("RGBA", (CANVAS_W, CANVAS_H), (70, 120, 175, 0))
+    mask = radial_mask(s(900), s(520), power=1.6)
+    alpha = Image.new("L", (CANVAS_W, CANVAS_H), 0)
+    alpha.paste(mask, (si(400 - 450), si(150 - 260)))
+    glow.putalpha(alpha.point(lambda v: v * 70 // 255))
+    canvas.alpha_composite(glow)
+
+    # Fine horizontal pinstripes, a brushed-panel texture that stays out of the way.
+    stripes = layer()
+    d = ImageDraw.Draw(stripes)
+    for y in range(0, WINDOW_H, 3):
+        d.rectangle((0, s(y), CANVAS_W, s(y) + SUPERSAMPLE - 1), fill=(255, 255, 255, 5))
+    canvas.alpha_composite(stripes)
+
+    # Vignette: darken the edges so the controls sit in the light.
+    vignette = Image.new("RGBA", (CANVAS_W, CANVAS_H), (0, 0, 0, 0))
+    inner = radial_mask(int(CANVAS_W * 1.35), int(CANVAS_H * 1.6), inner=0.35, power=1.3)
+    inner = inner.crop(((inner.width - CANVAS_W) // 2, (inner.height - CANVAS_H) // 2,
+                        (inner.width - CANVAS_W) // 2 + CANVAS_W, (inner.height - CANVAS_H) // 2 + CANVAS_H))
+    vignette.putalpha(inner.point(lambda v: (255 - v) * 120 // 255))
+    canvas.alpha_composite(vignette)
+
+    # Thin frame just inside the window edge.
+    frame = layer()
+    d = ImageDraw.Draw(frame)
+    rounded_rect(d, (4, 4, WINDOW_W - 8, WINDOW_H - 8), 10, outline=(255, 255, 255, 18), width=0.5)
+    canvas.alpha_composite(frame)
+
+
+def paint_header(canvas):
+    title_font = font("DejaVuSans-Bold.ttf", 30)
+    title = "Skyrail"
+    cy = 36
+    half_w = text_width(title, title_font, 0.6) / SUPERSAMPLE / 2
+
+    # Two rails running out from the name and fading towards the window edges.
+    rails = layer()
+    d = ImageDraw.Draw(rails)
+    for side in (-1, 1):
+        x_in = 400 + side * (half_w + 16)
+        x_out = 400 + side * 372
+        steps = 240
+        for i in range(steps):
+            t0, t1 = i / steps, (i + 1) / steps
+            xa = x_in + (x_out - x_in) * t0
+            xb = x_in + (x_out - x_in) * t1
+            alpha = 150 * (1 - t0) ** 1.6
+            for ry in (cy - 3, cy + 3):
+                d.rectangle((s(min(xa, xb)), s(ry - 0.35), s(max(xa, xb)), s(ry + 0.35)),
+                            fill=rgba(ACCENT, alpha))
+        # Sleepers between the rails, spaced out towards the horizon.
+        x = x_in + side * 6
+        gap = 7.0
+        while abs(x - x_in) < 330:
+            t = abs(x - x_in) / 372
+            d.rectangle((s(x - 0.4), s(cy - 3), s(x + 0.4), s(cy + 3)),
+                        fill=rgba(ACCENT, 55 * (1 - t) ** 1.8))
+            x += side * gap
+            gap *= 1.12
+        dot_x = x_in - side * 4
+        d.ellipse(circle_box(dot_x, cy, 2.0), fill=rgba(ACCENT, 220))
+    canvas.alpha_composite(rails)
+
+    # The name, with a faint glow behind it.
+    glow = layer()
+    draw_text(ImageDraw.Draw(glow), (400, cy), title, title_font, rgba(ACCENT, 150), tracking=0.6)
+    canvas.alpha_composite(blurred(glow, 5))
+    shadow = layer()
+    draw_text(ImageDraw.Draw(shadow), (400, cy + 1.2), title, title_font, (0, 0, 0, 150), tracking=0.6)
+    canvas.alpha_composite(blurred(shadow, 0.8))
+    name = layer()
+    draw_text(ImageDraw.Draw(name), (400, cy), title, title_font, (240, 247, 255, 255), tracking=0.6)
+    canvas.alpha_composite(name)
+
+
+def paint_maker(canvas):
+    maker_font = font("DejaVuSans.ttf", 11.5)
+    text = "TALLOWMERE"
+    cy = 371
+    layer_ = layer()
+    d = ImageDraw.Draw(layer_)
+    draw_text(d, (400, cy), text, maker_font, rgba(MUTED, 255), tracking=4.2)
+    half_w = text_width(text, maker_font, 4.2) / SUPERSAMPLE / 2
+    for side in (-1, 1):
+        x0 = 400 + side * (half_w + 10)
+        x1 = 400 + side * (half_w + 44)
+        steps = 60
+        for i in range(steps):
+            xa = x0 + (x1 - x0) * i / steps
+            xb = x0 + (x1 - x0) * (i + 1) / steps
+            d.rectangle((s(min(xa, xb)), s(cy - 0.35), s(max(xa, xb)), s(cy + 0.35)),
+                        fill=rgba(MUTED, 150 * (1 - i / steps)))
+    canvas.alpha_composite(layer_)
+
+
+def paint_value_plate(canvas, box):
+    """A calm, slightly sunken plate under a knob's value box."""
+    plate = layer()
+    d = ImageDraw.Draw(plate)
+    x, y, w, h = box
+    rounded_rect(d, (x, y, w, h), 4, fill=(2, 6, 12, 105))
+    rounded_rect(d, (x, y, w, h), 4, outline=(255, 255, 255, 16), width=0.5)
+    # A hairline of shadow along the top edge reads as "inset".
+    d.line((s(x + 4), s(y + 0.6), s(x + w - 4), s(y + 0.6)), fill=(0, 0, 0, 90), width=lw(0.6))
+    canvas.alpha_composite(plate)
+
+
+def paint_knob(canvas, name, centre, radius):
+    cx, cy = centre
+    big = radius > 30
+    groove_in = radius - DOT_RADIUS - 1
+    groove_out = radius + DOT_RADIUS + 1
+    bezel_out = groove_out + (4.5 if big else 3)
+    hub_r = groove_in - (1 if big else 0.5)
+
+    # Drop shadow.
+    shadow = Image.new("L", (CANVAS_W, CANVAS_H), 0)
+    ImageDraw.Draw(shadow).ellipse(circle_box(cx, cy + (3 if big else 1.5), bezel_out + 1), fill=200)
+    shadow = blurred(shadow, 5 if big else 2.5)
+    black = Image.new("RGBA", (CANVAS_W, CANVAS_H), (0, 0, 0, 0))
+    black.putalpha(shadow)
+    canvas.alpha_composite(black)
+
+    # Bezel: a ring lit from above.
+    top, size = si(cy - bezel_out), si(2 * bezel_out)
+    bezel = layer()
+    bezel.paste(vertical_gradient(size, size, (118, 138, 164, 255), (20, 28, 40, 255)),
+                (si(cx - bezel_out), top))
+    canvas.paste(bezel, (0, 0), ring_mask(cx, cy, groove_out, bezel_out))
+
+    # Groove the thumb dot runs in: dark, deeper-looking at the top lip.
+    size = si(2 * groove_out)
+    groove = layer()
+    groove.paste(vertical_gradient(size, size, (4, 7, 12, 255), (17, 25, 37, 255)),
+                 (si(cx - groove_out), si(cy - groove_out)))
+    canvas.paste(groove, (0, 0), ring_mask(cx, cy, 0, groove_out))
+
+    marks = layer()
+    d = ImageDraw.Draw(marks)
+
+    # Scale ticks along the outer edge of the groove.
+    if name == "tone":
+        ticks = [0.0, 0.5, 1.0]
+    else:
+        ticks = [i / 10 for i in range(11)] if big else [i / 4 for i in range(5)]
+    for p in ticks:
+        a = TRAVEL_START + p * (TRAVEL_END - TRAVEL_START)
+        if big:
+            draw_radial_bar(d, cx, cy, groove_out - 4.5, groove_out - 1.2, a, 1.1, (84, 104, 132, 255))
+        else:
+            draw_radial_bar(d, cx, cy, groove_out - 3.2, groove_out - 1.0, a, 0.9, (84, 104, 132, 255))
+    canvas.alpha_composite(marks)
+
+    # The rail: the dot's travel, glowing faintly, from minimum to maximum.
+    rail_glow = layer()
+    draw_arc_band(ImageDraw.Draw(rail_glow), cx, cy, radius - 2.5, radius + 2.5,
+                  TRAVEL_START, TRAVEL_END, rgba(ACCENT, 90), round_caps=True)
+    canvas.alpha_composite(blurred(rail_glow, 2 if big else 1.2))
+    rail = layer()
+    d = ImageDraw.Draw(rail)
+    half = 1.0 if big else 0.8
+    draw_arc_band(d, cx, cy, radius - half - 0.6, radius + half + 0.6,
+                  TRAVEL_START, TRAVEL_END, RAIL_SHADE + (200,), round_caps=True)
+    draw_arc_band(d, cx, cy, radius - half, radius + half,
+                  TRAVEL_START, TRAVEL_END, rgba(ACCENT, 235), round_caps=True)
+
+    # End stops: bright bars across groove and bezel, so the minimum and
+    # maximum stay visible even while the dot rests on one of them.
+    for a in (TRAVEL_START, TRAVEL_END):
+        draw_radial_bar(d, cx, cy, radius - (5 if big else 3), bezel_out + (3.5 if big else 2),
+                        a, 1.6 if big else 1.1, (226, 238, 250, 255))
+    canvas.alpha_composite(rail)
+
+    # Hub: a raised cap lit from the upper left.
+    hub_size = si(2 * hub_r)
+    hub = Image.new("RGBA", (hub_size, hub_size), (0, 0, 0, 0))
+    body = vertical_gradient(hub_size, hub_size, (66, 84, 110, 255), (22, 31, 46, 255))
+    sheen = radial_mask(hub_size, hub_size, power=1.8)
+    sheen_img = Image.new("RGBA", (hub_size, hub_size), (150, 180, 215, 0))
+    sheen_img.putalpha(sheen.point(lambda v: v * 60 // 255))
+    offset = Image.new("RGBA", (hub_size, hub_size), (0, 0, 0, 0))
+    # Highlight shifted towards the upper left.
+    offset.paste(sheen_img, (-hub_size // 6, -hub_size // 4))
+    body.alpha_composite(offset)
+    if big:
+        # Machined concentric rings, alternately catching and losing the light.
+        rings = Image.new("RGBA", (hub_size, hub_size), (0, 0, 0, 0))
+        hd = ImageDraw.Draw(rings)
+        c = hub_size / 2
+        rr = hub_r - 2
+        k = 0
+        while rr > 3:
+            hd.ellipse((c - s(rr), c - s(rr), c + s(rr), c + s(rr)),
+                       outline=(255, 255, 255, 12) if k % 2 else (0, 0, 0, 70), width=2)
+            rr -= 1.5
+            k += 1
+        body.alpha_composite(rings)
+    hub.paste(body, (0, 0), disc_mask(hub_size, hub_size))
+    canvas.alpha_composite(hub, (si(cx - hub_r), si(cy - hub_r)))
+
+    rim = layer()
+    d = ImageDraw.Draw(rim)
+    # Lit upper rim and shaded lower rim of the hub.
+    draw_arc_band(d, cx, cy, hub_r - 0.7, hub_r, -0.45 * math.pi, 0.45 * math.pi, (190, 210, 235, 90))
+    draw_arc_band(d, cx, cy, hub_r - 0.7, hub_r, 0.6 * math.pi, 1.4 * math.pi, (0, 0, 0, 110))
+    if big:
+        d.ellipse(circle_box(cx, cy, 3.2), fill=(10, 15, 24, 200))
+        d.ellipse(circle_box(cx, cy - 0.5, 2.2), fill=(60, 78, 104, 255))
+    canvas.alpha_composite(rim)
+
+
+def paint_knob_labels(canvas, name, centre, radius, caption):
+    cx, cy = centre
+    big = radius > 30
+    groove_out = radius + DOT_RADIUS + 1
+    bezel_out = groove_out + (4.5 if big else 3)
+    labels = layer()
+    d = ImageDraw.Draw(labels)
+
+    if name == "tone":
+        # Noise colour positions: white, pink and brown.
+        letter_font = font("DejaVuSans-Bold.ttf", 8.5)
+        r_side = bezel_out + 7.5
+        for letter, a, r in (("W", TRAVEL_START, r_side),
+                             ("P", 2 * math.pi, bezel_out + 2.2),
+                             ("B", TRAVEL_END, r_side)):
+            x, y = polar(cx, cy, r, a)
+            draw_text(d, (x, y), letter, letter_font, rgba(ACCENT, 255))
+    elif name in SCALE_ENDS:
+        lo, hi = SCALE_ENDS[name]
+        end_font = font("DejaVuSans.ttf", 9 if big else 8)
+        r = bezel_out + (11 if big else 8.5)
+        for text, a in ((lo, TRAVEL_START), (hi, TRAVEL_END)):
+            x, y = polar(cx, cy, r, a)
+            draw_text(d, (x, y), text, end_font, rgba(MUTED, 255))
+
+    cap_font = font("DejaVuSans-Bold.ttf", 12.5 if big else 10.5)
+    cap_y = cy + bezel_out + (11 if big else 21)
+    draw_text(d, (cx, cap_y), caption, cap_font, rgba(TEXT, 255), tracking=2.6 if big else 2.0)
+    canvas.alpha_composite(labels)
+
+
+def paint_gain_panel(canvas, field, caption):
+    x, y, w, h = field
+    panel = (x - 13, y - 30, w + 26, h + 41)
+    px, py, pw, ph = panel
+
+    shadow = Image.new("L", (CANVAS_W, CANVAS_H), 0)
+    ImageDraw.Draw(shadow).rounded_rectangle((s(px), s(py + 2), s(px + pw), s(py + ph + 2)),
+                                             radius=s(8), fill=150)
+    black = Image.new("RGBA", (CANVAS_W, CANVAS_H), (0, 0, 0, 0))
+    black.putalpha(blurred(shadow, 3))
+    canvas.alpha_composite(black)
+
+    body = layer()
+    body.paste(vertical_gradient(si(pw), si(ph), (40, 55, 78, 255), (16, 23, 35, 255)), (si(px), si(py)))
+    mask = Image.new("L", (CANVAS_W, CANVAS_H), 0)
+    ImageDraw.Draw(mask).rounded_rectangle((s(px), s(py), s(px + pw), s(py + ph)), radius=s(8), fill=255)
+    canvas.paste(body, (0, 0), mask)
+
+    top = layer()
+    d = ImageDraw.Draw(top)
+    rounded_rect(d, panel, 8, outline=(255, 255, 255, 30), width=0.5)
+    d.line((s(px + 7), s(py + 0.7), s(px + pw - 7), s(py + 0.7)), fill=(255, 255, 255, 40), width=lw(0.5))
+    # Sunken well behind the field so its white text and outline read clearly.
+    rounded_rect(d, (x - 3, y - 3, w + 6, h + 6), 4, fill=(3, 6, 11, 210))
+    rounded_rect(d, (x - 3, y - 3, w + 6, h + 6), 4, outline=(255, 255, 255, 14), width=0.5)
+    draw_text(d, (x + w / 2, py + 14), caption, font("DejaVuSans-Bold.ttf", 10.5), rgba(TEXT, 255),
+              tracking=2.0)
+    canvas.alpha_composite(top)
+
+
+def paint_signal_flow(canvas):
+    """Between the gain fields: the signal runs along a rail from the input
+    to the output, with a band of noise rising over it at the centre."""
+    y = 185
+    x0 = INPUT_FIELD[0] + INPUT_FIELD[2] + 13   # right edge of the input panel
+    x1 = OUTPUT_FIELD[0] - 13                   # left edge of the output panel
+    mid, base, peak_h, sigma = 400.5, y, 56, 15.5
+
+    def bell(x):
+        u = (x - mid) / sigma
+        return peak_h / (1 + u * u) ** 1.6
+
+    left, right = mid - 52, mid + 52
+
+    # Band fill and noise bars under the curve.
+    band = layer()
+    d = ImageDraw.Draw(band)
+    pts = [(left + (right - left) * i / 200) for i in range(201)]
+    poly = [(s(x), s(base - bell(x))) for x in pts] + [(s(right), s(base)), (s(left), s(base))]
+    fill = Image.new("RGBA", (CANVAS_W, CANVAS_H), (0, 0, 0, 0))
+    grad = vertical_gradient(si(right - left), si(peak_h), rgba(ACCENT, 95), rgba(ACCENT, 8))
+    fill.paste(grad, (si(left), si(base - peak_h)))
+    mask = Image.new("L", (CANVAS_W, CANVAS_H), 0)
+    ImageDraw.Draw(mask).polygon(poly, fill=255)
+    band.paste(fill, (0, 0), mask)
+
+    rng = random.Random(1729)
+    x = left + 2
+    while x < right - 1:
+        h = bell(x) * (0.35 + 0.6 * rng.random())
+        if h > 1.2:
+            d.line((s(x), s(base), s(x), s(base - h)), fill=rgba(ACCENT, 70), width=lw(0.7))
+        x += 2.5
+    canvas.alpha_composite(band)
+
+    # Soft mirror image under the rail.
+    mirror = band.crop((si(left), si(base - peak_h), si(right), si(base))).transpose(Image.FLIP_TOP_BOTTOM)
+    mirror_alpha = mirror.getchannel("A").point(lambda v: v * 30 // 100)
+    fade = Image.linear_gradient("L").resize(mirror.size).point(lambda v: 255 - v)
+    mirror.putalpha(ImageChops.multiply(mirror_alpha, fade))
+    mirror = mirror.resize((mirror.width, mirror.height // 2), Image.LANCZOS)
+    canvas.alpha_composite(mirror, (si(left), si(base) + 2))
+
+    # The curve itself, with a glow.
+    curve_pts = [(s(x), s(base - bell(x))) for x in pts]
+    glow = layer()
+    ImageDraw.Draw(glow).line(curve_pts, fill=rgba(ACCENT, 160), width=lw(3), joint="curve")
+    canvas.alpha_composite(blurred(glow, 2.5))
+    line = layer()
+    d = ImageDraw.Draw(line)
+    d.line(curve_pts, fill=(190, 232, 255, 255), width=lw(1.1), joint="curve")
+
+    # The rail from input to output, with an arrowhead towards the output.
+    d.line((s(x0), s(y), s(x1 - 2), s(y)), fill=rgba(ACCENT, 150), width=lw(1.0))
+    for xe in (x0, x1):
+        d.ellipse(circle_box(xe, y, 2.6), fill=rgba(ACCENT, 220))
+        d.ellipse(circle_box(xe, y, 1.2), fill=(18, 26, 38, 255))
+    ax = x1 - 12
+    d.polygon([(s(ax), s(y - 4)), (s(ax + 7), s(y)), (s(ax), s(y + 4)), (s(ax + 2), s(y))],
+              fill=rgba(ACCENT, 230))
+    canvas.alpha_composite(line)
+
+
+def render():
+    canvas = Image.new("RGBA", (CANVAS_W, CANVAS_H), (0, 0, 0, 255))
+    paint_background(canvas)
+    paint_header(canvas)
+
+    for knob in KNOBS.values():
+        paint_value_plate(canvas, knob["box"])
+    for name, knob in KNOBS.items():
+        paint_knob(canvas, name, knob["centre"], knob["radius"])
+        paint_knob_labels(canvas, name, knob["centre"], knob["radius"], name.upper())
+
+    paint_gain_panel(canvas, INPUT_FIELD, "INPUT")
+    paint_gain_panel(canvas, OUTPUT_FIELD, "OUTPUT")
+    paint_signal_flow(canvas)
+    paint_maker(canvas)
+
+    return canvas.convert("RGB").resize((WINDOW_W * IMAGE_SCALE, WINDOW_H * IMAGE_SCALE), Image.LANCZOS)
+
+
+def png_chunks(data):
+    pos = 8
+    while pos < len(data):
+        length = struct.unpack(">I", data[pos:pos + 4])[0]
+        kind = data[pos + 4:pos + 8]
+        yield kind, data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def write_png(img, path):
+    """Writes a plain PNG: IHDR, a single IDAT, IEND and nothing else."""
+    buf = io.BytesIO()
+    img.save(buf, format="PNG", optimize=True)
+    data = buf.getvalue()
+    chunks = list(png_chunks(data))
+    ihdr = next(body for kind, body in chunks if kind == b"IHDR")
+    idat = b"".join(body for kind, body in chunks if kind == b"IDAT")
+    with open(path, "wb") as f:
+        f.write(data[:8] + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", idat) + png_chunk(b"IEND", b""))
+
+
+def main():
+    img = render()
+    # Opaque 8-bit RGB, exactly twice the window size.
+    assert img.size == (WINDOW_W * IMAGE_SCALE, WINDOW_H * IMAGE_SCALE) and img.mode == "RGB"
+    write_png(img, OUTPUT)
+    print("wrote %s (%d bytes)" % (OUTPUT, os.path.getsize(OUTPUT)))
+
+
+if __name__ == "__main__":
+    main()

@@ -3,6 +3,7 @@
 set(SKYRAIL_SANITIZERS "" CACHE STRING "Sanitizers to build with, e.g. address,undefined or thread")
 
 if(SKYRAIL_SANITIZERS)
-    add_compile_options(-fsanitize=${SKYRAIL_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+    # -O1 with line tables keeps the instrumented framework quick to build and reports readable.
+    add_compile_options(-fsanitize=${SKYRAIL_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g1)
     add_link_options(-fsanitize=${SKYRAIL_SANITIZERS})
 endif()

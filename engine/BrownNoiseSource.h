@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <vector>
 
 /** A leaky random walk, generated in blocks of 20000 steps; each block is normalised by its
@@ -10,7 +11,10 @@
     The walk of the next block is made one step per value handed out from the current block,
     and each value is normalised as it is read. The values and the order of the draws are those
     of generating a whole block at once when the previous one runs out, but no single call
-    carries the cost of a whole block, so no audio block is much slower than the others. */
+    carries the cost of a whole block, so no audio block is much slower than the others.
+
+    The per-sample path is defined here, where the engine's loop can inline it; what happens
+    once per block stays out of line. */
 class BrownNoiseSource
 {
 public:
@@ -39,5 +43,46 @@ public:
 private:
     float walkStep (float previous) noexcept;
     void advanceNextBlock() noexcept;
+    void startNextBlock() noexcept;
+    void moveToNextBlock() noexcept;
     float normalised (float raw) const noexcept;
 };
+
+inline float BrownNoiseSource::walkStep (float previous) noexcept
+{
+    const float draw = random.nextFloat();
+    return (previous * leak + 2.0f * draw) - 1.0f;
+}
+
+inline void BrownNoiseSource::advanceNextBlock() noexcept
+{
+    if (nextRawBlock.empty())
+    {
+        startNextBlock();
+        return;
+    }
+
+    const float value = walkStep (nextRawBlock.back());
+    nextRawBlock.push_back (value);
+    nextBlockMin = std::min (nextBlockMin, value);
+    nextBlockMax = std::max (nextBlockMax, value);
+}
+
+inline float BrownNoiseSource::normalised (float raw) const noexcept
+{
+    // A block of equal values has no range to normalise by; it stays silent.
+    if (! (blockMax > blockMin))
+        return 0.0f;
+
+    const float unit = (2.0f * (raw - blockMin)) / (blockMax - blockMin) - 1.0f;
+    return static_cast<float> (static_cast<double> (unit) * 0.8);
+}
+
+inline float BrownNoiseSource::nextSample() noexcept
+{
+    if (readPosition >= rawBlock.size())
+        moveToNextBlock();
+
+    advanceNextBlock();
+    return normalised (rawBlock[readPosition++]);
+}

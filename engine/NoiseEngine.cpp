@@ -1,5 +1,7 @@
 #include "NoiseEngine.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -99,33 +101,52 @@ void NoiseEngine::generateNoise (int numChannels, int numSamples) noexcept
     }
 }
 
-float NoiseEngine::selectNoise (int channel, int sample) const noexcept
+const float* NoiseEngine::selectNoise (const Colours& colours) const noexcept
 {
     switch (static_cast<int> (tone.load (relaxed)))
     {
-        case 1:  return pinkScratch.getSample (channel, sample);
-        case 2:  return brownScratch.getSample (channel, sample);
-        default: return whiteScratch.getSample (channel, sample);
+        case 1:  return colours.pink;
+        case 2:  return colours.brown;
+        default: return colours.white;
     }
 }
 
 void NoiseEngine::mixNoise (juce::AudioBuffer<float>& buffer) noexcept
 {
+    const int numSamples = buffer.getNumSamples();
+
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
-        auto& bandPass = bandPassFilters[static_cast<size_t> (channel & 1)];
         auto& peak = peakFilters[static_cast<size_t> (channel & 1)];
         auto* samples = buffer.getWritePointer (channel);
 
-        // noiseDb, tone and mix are read for every sample, so a change lands at the next one.
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const float noise = selectNoise (channel, i);
-            const float level = juce::Decibels::decibelsToGain (noiseDb.load (relaxed));
-            const float wet = bandPass.processSample (level * noise);
-            const float wetShare = mix.load (relaxed) / 100.0f;
-            const float sum = (1.0f - wetShare) * samples[i] + wetShare * wet;
-            samples[i] = peak.processSample (sum);
-        }
+        mixChannel (samples, numSamples, channel);
+
+        // One non-finite input sample would otherwise stay in the peak filter's state and
+        // silence the channel with NaN for the rest of the session. The filter's last output is
+        // finite exactly when its state is, so finite audio never takes this path. The
+        // band-pass only ever sees the generated noise.
+        if (numSamples > 0 && ! std::isfinite (samples[numSamples - 1]))
+            peak.reset();
+    }
+}
+
+void NoiseEngine::mixChannel (float* samples, int numSamples, int channel) noexcept
+{
+    auto& bandPass = bandPassFilters[static_cast<size_t> (channel & 1)];
+    auto& peak = peakFilters[static_cast<size_t> (channel & 1)];
+    const Colours colours { whiteScratch.getReadPointer (channel),
+                            pinkScratch.getReadPointer (channel),
+                            brownScratch.getReadPointer (channel) };
+
+    // noiseDb, tone and mix are read for every sample, so a change lands at the next one.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float noise = selectNoise (colours)[i];
+        const float level = juce::Decibels::decibelsToGain (noiseDb.load (relaxed));
+        const float wet = bandPass.processSample (level * noise);
+        const float wetShare = mix.load (relaxed) / 100.0f;
+        const float sum = (1.0f - wetShare) * samples[i] + wetShare * wet;
+        samples[i] = peak.processSample (sum);
     }
 }

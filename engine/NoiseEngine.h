@@ -62,9 +62,19 @@ public:
     std::array<juce::dsp::IIR::Filter<float>, 2> peakFilters;
 
 private:
+    /** One channel of the three scratch buffers. */
+    struct Colours
+    {
+        const float* white;
+        const float* pink;
+        const float* brown;
+    };
+
     void generateNoise (int numChannels, int numSamples) noexcept;
     void mixNoise (juce::AudioBuffer<float>& buffer) noexcept;
-    float selectNoise (int channel, int sample) const noexcept;
+    void mixChannel (float* samples, int numSamples, int channel) noexcept;
+    /** The channel's noise of the colour that `tone` selects now. */
+    const float* selectNoise (const Colours& colours) const noexcept;
     float designFrequency() const noexcept;
 
     juce::AudioBuffer<float> whiteScratch;

@@ -7,7 +7,10 @@
 
     The running sum does not take the inputs while the window fills, so the average carries a
     constant offset afterwards; the DC blocker removes it along with the offset of the raw
-    draws. The window lives in fixed storage, so processing never allocates. */
+    draws. The window lives in fixed storage, so processing never allocates.
+
+    process() runs three times per sample of every channel, so it is defined here, where the
+    engine's loop can inline it; only the filling of the window stays out of line. */
 class NoiseSmoother
 {
 public:
@@ -28,4 +31,32 @@ public:
 
 private:
     float average (float x) noexcept;
+    float fill (float x) noexcept;
 };
+
+inline float NoiseSmoother::average (float x) noexcept
+{
+    if (filledCount < windowLength)
+        return fill (x);
+
+    auto& oldestValue = window[static_cast<std::size_t> (oldest)];
+    const float delta = x - oldestValue;
+    runningSum = runningSum + delta;
+    oldestValue = x;
+
+    // A wrap instead of a remainder: an integer division per call would cost more than the
+    // rest of the smoother.
+    if (++oldest == windowLength)
+        oldest = 0;
+
+    return runningSum / static_cast<float> (windowLength);
+}
+
+inline float NoiseSmoother::process (float x) noexcept
+{
+    const float m = average (x);
+    const float y = (m - lastInput) + dcCoefficient * previousOutput;
+    lastInput = m;
+    previousOutput = y;
+    return y;
+}

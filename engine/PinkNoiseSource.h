@@ -5,7 +5,10 @@
 #include <vector>
 
 /** Voss-McCartney pink noise with twelve rows, chosen by the trailing zero bits of a
-    sample counter. Output is not centred: the smoother after it removes the offset. */
+    sample counter. Output is not centred: the smoother after it removes the offset.
+
+    nextSample() runs for every sample of every channel, so it is defined here, where the
+    engine's loop can inline it. */
 class PinkNoiseSource
 {
 public:
@@ -21,3 +24,20 @@ public:
     int indexMask = 0xFFF;
     float scale = 1.0f / 13.0f;
 };
+
+inline float PinkNoiseSource::nextSample() noexcept
+{
+    counter = (counter + 1) & indexMask;
+
+    if (counter != 0)
+    {
+        const auto row = static_cast<size_t> (__builtin_ctz (static_cast<unsigned int> (counter)));
+        const float withoutRow = runningSum - rows[row];
+        const float draw = random.nextFloat();
+        runningSum = draw + withoutRow;
+        rows[row] = draw;
+    }
+
+    const float fresh = random.nextFloat();
+    return (fresh + runningSum) * scale;
+}

@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# Runs every test: sets up the machine and builds if needed, then runs CTest.
+# Runs every test: sets up the machine and builds if needed, runs the unit, processor, editor
+# and hosted tests, then the engine and processor tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+jobs="$(nproc)"
+
 scripts/setup.sh
+
+echo "== Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build --parallel "$(nproc)"
-ctest --test-dir build --output-on-failure --no-tests=error --parallel "$(nproc)"
+cmake --build build --parallel "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error --parallel "$jobs"
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DSKYRAIL_SANITIZERS=address,undefined \
+      -DSKYRAIL_BUILD_BENCHMARKS=OFF
+cmake --build build-asan --parallel "$jobs" --target skyrail_engine_tests skyrail_processor_tests
+# Only the two executables above are built here; skip the placeholders of the others.
+ctest --test-dir build-asan --output-on-failure --no-tests=error --parallel "$jobs" -E "_NOT_BUILT"

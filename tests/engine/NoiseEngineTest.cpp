@@ -312,3 +312,31 @@ TEST (NoiseEngine, CornersOfTheRangesStayFiniteAndBoundedAtEverySampleRate)
                             EXPECT_LT (peakLevel, 64.0f);
                         }
 }
+
+TEST (NoiseEngine, NonFiniteInputDoesNotPoisonTheBlocksAfterIt)
+{
+    const float poisons[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity() };
+
+    for (float poison : poisons)
+        for (int position : { 0, 100, 511 })
+        {
+            SCOPED_TRACE (juce::String (poison) + " at sample " + juce::String (position));
+            NoiseEngine engine;
+            engine.peakDb = 12.0f;
+            engine.prepare (48000.0);
+
+            auto bad = makeInput (2, 512, 1);
+            bad.setSample (0, position, poison);
+            engine.process (bad);
+
+            for (int block = 0; block < 4; ++block)
+            {
+                auto good = makeInput (2, 512, 2 + block);
+                engine.process (good);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 512; ++i)
+                        ASSERT_TRUE (std::isfinite (good.getSample (c, i))) << "block " << block << " channel " << c;
+            }
+        }
+}

@@ -1,9 +1,11 @@
 # The plug-in: one target that builds the VST3, LV2 and Standalone formats.
 set(SKYRAIL_LV2_URI "https://tallowmere.com/plugins/skyrail")
 
-option(SKYRAIL_BUILD_AAX "Also build the AAX format (needs upstream JUCE and the AAX SDK)" OFF)
+# The AAX format needs the AAX SDK and an upstream JUCE (SKYRAIL_JUCE_SOURCE_DIR); Debian's has no AAX client.
+set(SKYRAIL_AAX_SDK_PATH "" CACHE PATH "AAX SDK to build the AAX format with")
 set(SKYRAIL_FORMATS VST3 LV2 Standalone)
-if(SKYRAIL_BUILD_AAX)
+if(SKYRAIL_AAX_SDK_PATH)
+    juce_set_aax_sdk_path(${SKYRAIL_AAX_SDK_PATH})
     list(APPEND SKYRAIL_FORMATS AAX)
 endif()
 
@@ -42,7 +44,6 @@ target_link_libraries(Skyrail
         juce::juce_dsp
     PUBLIC
         juce::juce_recommended_config_flags
-        juce::juce_recommended_lto_flags
         ${SKYRAIL_JUCE_CODEC_LIBRARIES})
 
 # Tests link the shared code of the plug-in and see the framework the way it was compiled.

@@ -45,11 +45,18 @@ public:
     /** Copies the current value of every parameter into the engine's parameter block. */
     void updateEngineParameters();
 
+    /** Writes a parameter's `value` property in the state tree, which sets the parameter from it.
+        The framework's parameter state does not guard direct writes to its tree against a save or
+        restore on another thread, so they share one lock with those. */
+    void setParameterValueProperty (const juce::String& parameterId, const juce::var& newValue);
+
     juce::AudioProcessorValueTreeState parameters;
     NoiseEngine engine;
 
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkyrailAudioProcessor)
 };

@@ -1,0 +1,216 @@
+#include "EditorTestSupport.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+constexpr double pi = juce::MathConstants<double>::pi;
+
+struct KnobGeometry
+{
+    const juce::String* id;
+    juce::Point<double> centre;
+    double dotPathRadius;
+};
+
+// Where the framework's rotary drawing puts each knob inside the bounds the editor gives it.
+const KnobGeometry knobGeometry[] = {
+    { &noiseId, { 150, 177 }, 61 }, { &toneId, { 57, 321 }, 16 },   { &mixId, { 245, 321 }, 16 },
+    { &freqId, { 650, 177 }, 61 },  { &widthId, { 556, 321 }, 16 }, { &peakId, { 743, 321 }, 16 },
+};
+
+const juce::Rectangle<int> fieldBounds[] = { { 256, 175, 65, 20 }, { 480, 175, 65, 20 } };
+
+/** The point on a knob's dot path for a normalised value: 1.2 pi at 0 to 2.8 pi at 1, clockwise from up. */
+juce::Point<double> pointOnDotPath (const KnobGeometry& knob, double normalised, double radiusOffset = 0.0)
+{
+    const auto angle = 1.2 * pi + normalised * 1.6 * pi;
+    const auto radius = knob.dotPathRadius + radiusOffset;
+    return { knob.centre.x + radius * std::sin (angle), knob.centre.y - radius * std::cos (angle) };
+}
+
+bool isWhite (juce::Colour c)
+{
+    return c.getAlpha() == 255 && c.getRed() >= 235 && c.getGreen() >= 235 && c.getBlue() >= 235;
+}
+
+juce::Colour pixelAt (const juce::Image& image, juce::Point<double> p)
+{
+    return image.getPixelAt (juce::roundToInt (p.x - 0.5), juce::roundToInt (p.y - 0.5));
+}
+
+/** The skin decoded on its own, apart from the image cache the editor draws from. */
+const juce::Image& skin()
+{
+    static const auto image =
+        juce::ImageFileFormat::loadFrom (BinaryData::Skyrail_Skin_png, (size_t) BinaryData::Skyrail_Skin_pngSize);
+    return image;
+}
+
+/** True when a window pixel is what the skin, drawn at half size, can give there: opaque (the framework's
+    resampling leaves the last column at 253 of 255) and every channel within the span of the skin's pixels
+    around the corresponding spot, with a little room for rounding. */
+bool comesFromSkin (const juce::Image& snapshot, int x, int y)
+{
+    const auto shown = snapshot.getPixelAt (x, y);
+
+    if (shown.getAlpha() < 250)
+        return false;
+
+    const auto withinSpan = [&] (auto channel) {
+        int low = 255, high = 0;
+
+        for (int sy = juce::jmax (0, 2 * y - 1); sy <= juce::jmin (799, 2 * y + 2); ++sy)
+            for (int sx = juce::jmax (0, 2 * x - 1); sx <= juce::jmin (1599, 2 * x + 2); ++sx)
+            {
+                const int v = channel (skin().getPixelAt (sx, sy));
+                low = juce::jmin (low, v);
+                high = juce::jmax (high, v);
+            }
+
+        const int v = channel (shown);
+        return v >= low - 3 && v <= high + 3;
+    };
+
+    return withinSpan ([] (juce::Colour c) { return (int) c.getRed(); })
+           && withinSpan ([] (juce::Colour c) { return (int) c.getGreen(); })
+           && withinSpan ([] (juce::Colour c) { return (int) c.getBlue(); });
+}
+
+bool comesFromSkin (const juce::Image& snapshot, juce::Point<double> p)
+{
+    return comesFromSkin (snapshot, juce::roundToInt (p.x - 0.5), juce::roundToInt (p.y - 0.5));
+}
+
+class EditorSnapshot : public ::testing::Test
+{
+protected:
+    juce::Image render()
+    {
+        const auto editor = openEditor (processor);
+        return renderEditor (*editor);
+    }
+
+    SkyrailAudioProcessor processor;
+};
+} // namespace
+
+TEST_F (EditorSnapshot, BackgroundIsTheSkinAtHalfSize)
+{
+    ASSERT_EQ (skin().getWidth(), 1600);
+    ASSERT_EQ (skin().getHeight(), 800);
+
+    const auto snapshot = render();
+    ASSERT_EQ (snapshot.getBounds(), juce::Rectangle<int> (0, 0, 800, 400));
+
+    // Every spot that no control covers, on a grid over the whole window, edges included.
+    const auto editor = openEditor (processor);
+    int checked = 0;
+
+    for (int y = 0; y < 400; y += 6)
+        for (int x = 0; x < 800; x += 6)
+        {
+            const auto underAControl = [&] {
+                for (auto* child : editor->getChildren())
+                    if (child->getBounds().expanded (1).contains (x, y))
+                        return true;
+                return false;
+            };
+
+            if (underAControl())
+                continue;
+
+            ++checked;
+            EXPECT_TRUE (comesFromSkin (snapshot, x, y)) << "at " << x << ", " << y;
+        }
+
+    EXPECT_GT (checked, 5000);
+    for (const auto corner : { juce::Point<int> (0, 0), { 799, 0 }, { 0, 399 }, { 799, 399 } })
+        EXPECT_TRUE (comesFromSkin (snapshot, corner.x, corner.y)) << corner.toString();
+}
+
+class ThumbDots : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P (ThumbDots, SitWhereTheValuePutsThemAndNoArcIsDrawn)
+{
+    const auto normalised = GetParam();
+    SkyrailAudioProcessor processor;
+
+    if (normalised >= 0.0)
+        for (const auto& knob : knobGeometry)
+            processor.parameters.getParameter (*knob.id)->setValueNotifyingHost ((float) normalised);
+
+    const auto editor = openEditor (processor);
+    const auto snapshot = renderEditor (*editor);
+
+    for (const auto& knob : knobGeometry)
+    {
+        SCOPED_TRACE (knob.id->toStdString());
+        const auto p = (double) processor.parameters.getParameter (*knob.id)->getValue();
+        const auto dot = pointOnDotPath (knob, p);
+
+        // The dot is 16 pixels across: its middle and a ring 5 pixels out are white.
+        EXPECT_TRUE (isWhite (pixelAt (snapshot, dot))) << "dot expected at " << dot.toString();
+        for (int i = 0; i < 8; ++i)
+        {
+            const auto ring = dot + juce::Point<double> (5.0 * std::cos (i * pi / 4), 5.0 * std::sin (i * pi / 4));
+            EXPECT_TRUE (isWhite (pixelAt (snapshot, ring))) << "dot expected around " << ring.toString();
+        }
+
+        // Outside the dot, along the rest of its path, only the skin shows: no track, no value arc.
+        for (double q = 0.0; q <= 1.0; q += 0.05)
+        {
+            const auto onPath = pointOnDotPath (knob, q);
+            if (onPath.getDistanceFrom (dot) > 12.0)
+            {
+                EXPECT_TRUE (comesFromSkin (snapshot, onPath)) << "something drawn at " << onPath.toString();
+            }
+        }
+    }
+}
+
+// Negative: every parameter at its default.
+INSTANTIATE_TEST_SUITE_P (SkyrailAudioProcessorEditor, ThumbDots, ::testing::Values (-1.0, 0.0, 0.5, 1.0),
+                          [] (const auto& testInfo) {
+                              return testInfo.param < 0.0 ? std::string ("Defaults")
+                                                          : "AllAt" + std::to_string (juce::roundToInt (testInfo.param * 100))
+                                                            + "Percent";
+                          });
+
+TEST_F (EditorSnapshot, GainFieldsHaveAWhiteOutlineAndWhiteText)
+{
+    const auto snapshot = render();
+
+    for (const auto& bounds : fieldBounds)
+    {
+        SCOPED_TRACE (bounds.toString());
+        const int left = bounds.getX(), right = bounds.getRight() - 1;
+        const int top = bounds.getY(), bottom = bounds.getBottom() - 1;
+
+        for (int x = left; x <= right; x += 4)
+        {
+            EXPECT_TRUE (isWhite (snapshot.getPixelAt (x, top))) << x;
+            EXPECT_TRUE (isWhite (snapshot.getPixelAt (x, bottom))) << x;
+            EXPECT_TRUE (comesFromSkin (snapshot, x, top - 2)) << x;
+            EXPECT_TRUE (comesFromSkin (snapshot, x, bottom + 2)) << x;
+        }
+
+        for (int y = top; y <= bottom; y += 3)
+        {
+            EXPECT_TRUE (isWhite (snapshot.getPixelAt (left, y))) << y;
+            EXPECT_TRUE (isWhite (snapshot.getPixelAt (right, y))) << y;
+            EXPECT_TRUE (comesFromSkin (snapshot, left - 2, y)) << y;
+            EXPECT_TRUE (comesFromSkin (snapshot, right + 2, y)) << y;
+        }
+
+        // "0.00 dB" is drawn in white inside the outline.
+        int whiteInside = 0;
+        for (int y = top + 2; y < bottom - 1; ++y)
+            for (int x = left + 2; x < right - 1; ++x)
+                whiteInside += isWhite (snapshot.getPixelAt (x, y)) ? 1 : 0;
+
+        EXPECT_GT (whiteInside, 20);
+    }
+}

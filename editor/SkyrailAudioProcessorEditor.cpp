@@ -1,6 +1,7 @@
 #include "SkyrailAudioProcessorEditor.h"
 
 #include "BinaryData.h"
+#include "ParameterValueTexts.h"
 
 #include <cmath>
 
@@ -11,10 +12,12 @@ const juce::Colour invisibleWhite { 0x00ffffff };
 
 /** The text the parameter state is given for what was typed into a gain field. The framework's
     number reader turns a text beginning with "nan" into not-a-number, which the parameter would
-    take as its value; such a text is read as 0, like any other text that holds no number. */
+    take as its value; such a text is read as 0, like any other text that holds no number. An
+    exponent too long for the reader is replaced by what the number means. */
 juce::String readableGainText (const juce::String& typed)
 {
-    return std::isnan (typed.getDoubleValue()) ? juce::String ("0") : typed;
+    const auto readable = withReadableExponent (typed);
+    return std::isnan (readable.getDoubleValue()) ? juce::String ("0") : readable;
 }
 } // namespace
 

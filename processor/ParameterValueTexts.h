@@ -16,3 +16,7 @@ juce::String formatTone (float value, int maximumLength);
 
 /** 0, 1 or 2 for exactly "W", "P" or "B"; white for anything else. */
 float parseTone (const juce::String& text);
+
+/** The text with an exponent too long for the framework's number reader (which overflows on more
+    than nine digits) replaced by what the number means; any other text unchanged. */
+juce::String withReadableExponent (const juce::String& text);

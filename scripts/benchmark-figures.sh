@@ -34,21 +34,33 @@ if chrt -f 10 true 2>/dev/null; then
     scheduling="real-time scheduling (SCHED_FIFO 10)"
 fi
 
+# How busy the whole machine was while the benchmarks ran, from the kernel's CPU counters: the
+# load average lags by minutes, so it says more about the minutes before the run than about it.
+cpu_counters() { head -n 1 /proc/stat; }
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Running the benchmarks (about a minute)..." >&2
+counters_before="$(cpu_counters)"
+echo "Running the benchmarks (about two minutes)..." >&2
 "${run[@]}" >"$results"
+counters_after="$(cpu_counters)"
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 cpu_model="$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)"
 cpu_count="$(lscpu | sed -n 's/^CPU(s): *//p' | head -n 1)"
 
 "$python" - "$results" "$cpu_model" "$cpu_count" "$(date -u '+%Y-%m-%d %H:%M UTC')" \
-    "$load_before" "$load_after" "$scheduling" <<'PYTHON'
+    "$load_before" "$load_after" "$counters_before" "$counters_after" "$scheduling" <<'PYTHON'
 import json
 import re
 import sys
 
-path, cpu_model, cpu_count, date, load_before, load_after, scheduling = sys.argv[1:]
+path, cpu_model, cpu_count, date, load_before, load_after, counters_before, counters_after, scheduling = sys.argv[1:]
+
+def busy_cpus():
+    # /proc/stat: "cpu user nice system idle iowait irq softirq steal ..." in clock ticks.
+    before, after = ([int(n) for n in line.split()[1:]] for line in (counters_before, counters_after))
+    delta = [a - b for a, b in zip(after, before)]
+    idle = delta[3] + delta[4]
+    return (sum(delta) - idle) / sum(delta) * int(cpu_count)
 
 with open(path) as f:
     runs = json.load(f)["benchmarks"]
@@ -116,8 +128,9 @@ for size in (64, 512):
                  "its reference loop",
                  "", ""))
 
-print(f"Measured on {cpu_model}, {cpu_count} cores, {date}; load average {load_before} before "
-      f"and {load_after} after the run; {scheduling}.")
+print(f"Measured on {cpu_model}, {cpu_count} cores, {date}, with {scheduling}. While the benchmarks ran, "
+      f"{busy_cpus():.1f} of the {cpu_count} cores were busy on average, the benchmark's own included; "
+      f"load average {load_before} before the run and {load_after} after it.")
 print()
 print("| Figure | Measured | Goal | Met? |")
 print("|---|---|---|---|")

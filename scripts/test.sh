@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: sets up the machine and builds if needed, runs the unit, processor, editor
 # and hosted tests, then the engine and processor tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, a ThreadSanitizer stress test and a bounded fuzz run of the saved-state reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +20,13 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DSKYRAIL_SANITIZERS=address
 cmake --build build-asan --parallel "$jobs" --target skyrail_engine_tests skyrail_processor_tests
 # Only the two executables above are built here; skip the placeholders of the others.
 ctest --test-dir build-asan --output-on-failure --no-tests=error --parallel "$jobs" -E "_NOT_BUILT"
+
+echo "== ThreadSanitizer stress test"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DSKYRAIL_SANITIZERS=thread \
+      -DSKYRAIL_BUILD_BENCHMARKS=OFF
+cmake --build build-tsan --parallel "$jobs" --target skyrail_stress_tests
+# Only the stress test is built here; its test properties set TSAN_OPTIONS, so any report fails.
+ctest --test-dir build-tsan --output-on-failure --no-tests=error -R "^ProcessorStress\."
+
+echo "== Saved-state fuzzing"
+scripts/run-fuzz.sh

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -93,4 +94,15 @@ TEST (ParseTone, ComparesTheWholeTextExactly)
 
     for (const auto& c : cases)
         EXPECT_EQ (parseTone (c.text), c.value) << "text \"" << c.text << "\"";
+}
+
+TEST (ParseParameterValue, ExponentsTooLongForTheNumberReaderMeanWhatTheySay)
+{
+    // The framework's reader overflows an int on these; they are read for what they mean.
+    EXPECT_EQ (parseParameterValue ("1e99999999999"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ (parseParameterValue ("-2.5E+000000000012345"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ (parseParameterValue ("7e-99999999999"), 0.0f);
+    EXPECT_EQ (parseParameterValue ("0e99999999999"), 0.0f);
+    EXPECT_EQ (withReadableExponent ("1e999"), "1e999");
+    EXPECT_EQ (withReadableExponent ("-6 dB"), "-6 dB");
 }

@@ -2,7 +2,7 @@
 // engine's benchmarks compiled into this executable too) and beside a plain loop doing the same
 // arithmetic. The figures a script compares:
 //   Processor/N, ProcessorReference/N   ns_per_frame, cpu_percent_of_core, realtime_factor
-//                                       (five repetitions; the median is the figure)
+//                                       (nine repetitions; the median is the figure)
 //   ProcessorVsReference/N              processor_over_reference (CPU time, runs interleaved)
 //   ProcessorVsEngine/N                 processor_over_engine: what the two gain stages add
 //   ProcessorBlockSpread/N              as EngineBlockSpread/N, for processBlock
@@ -160,8 +160,8 @@ void processorAllocations (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (processorThroughput)->Name ("Processor")->Arg (64)->Arg (512)->Repetitions (5)->ReportAggregatesOnly (true);
-BENCHMARK (referenceThroughput)->Name ("ProcessorReference")->Arg (64)->Arg (512)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (processorThroughput)->Name ("Processor")->Arg (64)->Arg (512)->MinTime (0.3)->Repetitions (9)->ReportAggregatesOnly (true);
+BENCHMARK (referenceThroughput)->Name ("ProcessorReference")->Arg (64)->Arg (512)->MinTime (0.3)->Repetitions (9)->ReportAggregatesOnly (true);
 BENCHMARK (processorVsReference)->Name ("ProcessorVsReference")->Arg (64)->Arg (512)->MinTime (2.0);
 BENCHMARK (processorVsEngine)->Name ("ProcessorVsEngine")->Arg (64)->Arg (512)->MinTime (2.0);
 BENCHMARK (processorBlockSpread)->Name ("ProcessorBlockSpread")->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond);

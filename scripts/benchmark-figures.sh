@@ -56,8 +56,9 @@ import sys
 path, cpu_model, cpu_count, date, load_before, load_after, counters_before, counters_after, scheduling = sys.argv[1:]
 
 def busy_cpus():
-    # /proc/stat: "cpu user nice system idle iowait irq softirq steal ..." in clock ticks.
-    before, after = ([int(n) for n in line.split()[1:]] for line in (counters_before, counters_after))
+    # /proc/stat: "cpu user nice system idle iowait irq softirq steal guest ..." in clock ticks;
+    # guest time is already counted in user time.
+    before, after = ([int(n) for n in line.split()[1:9]] for line in (counters_before, counters_after))
     delta = [a - b for a, b in zip(after, before)]
     idle = delta[3] + delta[4]
     return (sum(delta) - idle) / sum(delta) * int(cpu_count)
@@ -70,11 +71,14 @@ def key(run):
     return "/".join(re.split("/", run["run_name"])[:2])
 
 figures = {}
+aggregates = {}
 for run in runs:
     if run.get("error_occurred"):
         continue
-    if run["run_type"] == "aggregate" and run["aggregate_name"] != "median":
-        continue
+    if run["run_type"] == "aggregate":
+        aggregates[(key(run), run["aggregate_name"])] = run
+        if run["aggregate_name"] != "median":
+            continue
     figures[key(run)] = run
 
 def figure(name, counter):
@@ -91,17 +95,25 @@ def microseconds(ns):
 
 rows = []
 
+# The machine's speed wanders (other virtual machines share its host), so the typical block of a
+# minute of audio gives the steadier figure; the mean of the timed runs, slower spells included,
+# stands beside it.
 for size in (64, 512):
-    percent = figure(f"Processor/{size}", "cpu_percent_of_core")
-    factor = figure(f"Processor/{size}", "realtime_factor")
+    block_ns = 1.0e9 * size / 48000.0
+    median_percent = 100.0 * figure(f"ProcessorBlockSpread/{size}", "median_ns") / block_ns
+    mean_percent = figure(f"Processor/{size}", "cpu_percent_of_core")
+    variation = aggregates[(f"Processor/{size}", "cv")]["cpu_percent_of_core"]
     rows.append((f"CPU per stereo instance at 48 kHz, `processBlock`, {size}-sample blocks",
-                 f"{percent:.3f} % of one core ({factor:.0f}x real time)",
-                 "≤ 0.25 % (≥ 400x)", met(factor >= 400)))
+                 f"{median_percent:.3f} % of one core ({100 / median_percent:.0f}x real time) in the median block "
+                 f"of 60 s of audio; {mean_percent:.3f} % ({100 / mean_percent:.0f}x) as the median of 9 timed "
+                 f"runs, which varied by {100 * variation:.0f} %",
+                 "≤ 0.25 % (≥ 400x)", met(median_percent <= 0.25)))
 
 spread = figures["ProcessorBlockSpread/64"]
 ratio = spread["max_over_median"]
 rows.append(("Median and slowest 64-sample block of `processBlock` over 60 s of audio",
-             f"{microseconds(spread['median_ns'])} and {microseconds(spread['max_ns'])}: slowest {times(ratio)} the median",
+             f"median {microseconds(spread['median_ns'])}, slowest {microseconds(spread['max_ns'])}: "
+             f"{times(ratio)} the median (99th percentile {times(spread['p99_ns'] / spread['median_ns'])})",
              "slowest ≤ 3x median", met(ratio <= 3)))
 repeatable = spread["repeatable_max_over_median"]
 rows.append(("The same, slowest block that was slow in all of 3 runs (the code's own worst case; "
@@ -118,14 +130,19 @@ for size in (64, 512):
     rows.append((f"Engine against the hand-written reference loop, {size}-sample blocks (CPU time, interleaved)",
                  times(ratio), "≤ 1.3x", met(ratio <= 1.3)))
 
+def realtime_factor(ns_per_frame):
+    return 1.0e9 / (ns_per_frame * 48000.0)
+
+# Each pair below was timed in alternating runs, so both sides saw the same machine.
 for size in (64, 512):
-    rows.append((f"For comparison, {size}-sample blocks: engine alone; the processor's reference loop "
-                 "(reference loop plus the two gains)",
-                 f"{figure(f'Engine/{size}', 'realtime_factor'):.0f}x and "
-                 f"{figure(f'ProcessorReference/{size}', 'realtime_factor'):.0f}x real time; "
-                 f"`processBlock` is {times(figure(f'ProcessorVsEngine/{size}', 'processor_over_engine'))} "
-                 f"the engine and {times(figure(f'ProcessorVsReference/{size}', 'processor_over_reference'))} "
-                 "its reference loop",
+    versus_engine = figures[f"ProcessorVsEngine/{size}"]
+    versus_reference = figures[f"ProcessorVsReference/{size}"]
+    rows.append((f"For comparison, {size}-sample blocks: `processBlock` against the engine alone, and against "
+                 "its own reference loop (the engine's reference loop plus the two per-sample gains)",
+                 f"{times(versus_engine['processor_over_engine'])} the engine "
+                 f"({realtime_factor(versus_engine['engine_ns_per_frame']):.0f}x real time); "
+                 f"{times(versus_reference['processor_over_reference'])} its reference loop "
+                 f"({realtime_factor(versus_reference['reference_ns_per_frame']):.0f}x real time)",
                  "", ""))
 
 print(f"Measured on {cpu_model}, {cpu_count} cores, {date}, with {scheduling}. While the benchmarks ran, "

@@ -27,27 +27,25 @@ NoiseEngine::NoiseEngine()
     reserveScratch (brownScratch);
 
     // Gives every coefficient object room for a biquad and every filter its second-order
-    // state now, so that the audio thread never has to grow either.
+    // state now (a reset after the design), so that the audio thread never has to grow either.
     updateFilters();
-
-    for (auto& filter : bandPassFilters)
-        filter.reset();
-
-    for (auto& filter : peakFilters)
-        filter.reset();
+    resetFilters();
 }
 
 void NoiseEngine::prepare (double newSampleRate)
 {
     sampleRate = static_cast<float> (newSampleRate);
+    resetFilters();
+    updateFilters();
+}
 
+void NoiseEngine::resetFilters() noexcept
+{
     for (auto& filter : bandPassFilters)
         filter.reset();
 
     for (auto& filter : peakFilters)
         filter.reset();
-
-    updateFilters();
 }
 
 float NoiseEngine::designFrequency() const noexcept

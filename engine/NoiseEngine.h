@@ -70,6 +70,7 @@ private:
         const float* brown;
     };
 
+    void resetFilters() noexcept;
     void generateNoise (int numChannels, int numSamples) noexcept;
     void mixNoise (juce::AudioBuffer<float>& buffer) noexcept;
     void mixChannel (float* samples, int numSamples, int channel) noexcept;

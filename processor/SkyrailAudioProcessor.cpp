@@ -26,6 +26,7 @@ void applyGain (juce::AudioBuffer<float>& buffer, int numChannels, const std::at
             samples[i] = juce::Decibels::decibelsToGain (gainDb.load (relaxed)) * samples[i];
     }
 }
+
 juce::StringArray parameterIds()
 {
     juce::StringArray ids;
@@ -38,9 +39,7 @@ juce::StringArray parameterIds()
 // current value instead, in a child appended for it, so that later saves carry it as well.
 void addMissingParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
 {
-    juce::StringArray ids;
-    for (const auto* id : parameterOrder)
-        ids.add (*id);
+    auto ids = parameterIds();
     ids.sort (false);
 
     for (const auto& id : ids)

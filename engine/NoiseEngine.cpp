@@ -1,16 +1,27 @@
 #include "NoiseEngine.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
-
 void reserveScratch (juce::AudioBuffer<float>& scratch)
 {
     scratch.setSize (NoiseEngine::reservedChannels, NoiseEngine::reservedSamples);
+}
+
+/** Stores a design unless it is the one the filter already runs, so that a filter held still
+    runs on untouched. */
+void applyDesign (juce::dsp::IIR::Filter<float>& filter, FilterHistory& history, const FilterDesign::Biquad& design) noexcept
+{
+    const auto* stored = filter.coefficients->getRawCoefficients();
+    const bool same = stored[0] == design[0] && stored[1] == design[1] && stored[2] == design[2]
+                   && stored[3] == design[4] && stored[4] == design[5];
+
+    if (! same && FilterDesign::isFinite (design))
+        history.retune (filter, design);
 }
 
 void resizeScratch (juce::AudioBuffer<float>& scratch, int numChannels, int numSamples) noexcept
@@ -34,7 +45,9 @@ NoiseEngine::NoiseEngine()
 
 void NoiseEngine::prepare (double newSampleRate)
 {
-    sampleRate = static_cast<float> (newSampleRate);
+    if (newSampleRate > 0.0 && static_cast<float> (newSampleRate) < std::numeric_limits<float>::infinity())
+        sampleRate = static_cast<float> (newSampleRate);
+
     resetFilters();
     updateFilters();
 }
@@ -46,25 +59,37 @@ void NoiseEngine::resetFilters() noexcept
 
     for (auto& filter : peakFilters)
         filter.reset();
+
+    for (auto& history : bandPassHistories)
+        history.clear();
+
+    for (auto& history : peakHistories)
+        history.clear();
 }
 
 float NoiseEngine::designFrequency() const noexcept
 {
-    return juce::jmin (freq.load (relaxed), maxDesignFrequencyRatio * sampleRate);
+    const float half = 0.5f * sampleRate;
+    const float frequency = freq.load (relaxed);
+    return frequency < half ? frequency : capFrequencyRatio * sampleRate;
 }
 
 void NoiseEngine::updateFilters() noexcept
 {
     const auto rate = static_cast<double> (sampleRate);
 
-    for (auto& filter : bandPassFilters)
-        *filter.coefficients = ArrayCoefficients::makeBandPass (rate, designFrequency(), width.load (relaxed));
+    for (size_t slot = 0; slot < bandPassFilters.size(); ++slot)
+        applyDesign (bandPassFilters[slot],
+                     bandPassHistories[slot],
+                     FilterDesign::bandPass (rate, designFrequency(), width.load (relaxed)));
 
-    for (auto& filter : peakFilters)
-        *filter.coefficients = ArrayCoefficients::makePeakFilter (rate,
-                                                                  designFrequency(),
-                                                                  width.load (relaxed),
-                                                                  juce::Decibels::decibelsToGain (peakDb.load (relaxed)));
+    for (size_t slot = 0; slot < peakFilters.size(); ++slot)
+        applyDesign (peakFilters[slot],
+                     peakHistories[slot],
+                     FilterDesign::peak (rate,
+                                         designFrequency(),
+                                         width.load (relaxed),
+                                         juce::Decibels::decibelsToGain (peakDb.load (relaxed))));
 }
 
 void NoiseEngine::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -115,24 +140,38 @@ void NoiseEngine::mixNoise (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
-        auto& peak = peakFilters[static_cast<size_t> (channel & 1)];
-        auto* samples = buffer.getWritePointer (channel);
+        mixChannel (buffer.getWritePointer (channel), numSamples, channel);
+        recoverFilters (static_cast<size_t> (channel & 1));
+    }
+}
 
-        mixChannel (samples, numSamples, channel);
+// One non-finite value (in the input, or from a filter pushed past the float range) would
+// otherwise stay in a filter's state and silence the channel with NaN for the rest of the
+// session. A filter's state is finite when its last two inputs and outputs are, so finite
+// audio never takes this path.
+void NoiseEngine::recoverFilters (size_t slot) noexcept
+{
+    if (! bandPassHistories[slot].isFinite())
+    {
+        bandPassFilters[slot].reset();
+        bandPassHistories[slot].clear();
+    }
 
-        // One non-finite input sample would otherwise stay in the peak filter's state and
-        // silence the channel with NaN for the rest of the session. The filter's last output is
-        // finite exactly when its state is, so finite audio never takes this path. The
-        // band-pass only ever sees the generated noise.
-        if (numSamples > 0 && ! std::isfinite (samples[numSamples - 1]))
-            peak.reset();
+    if (! peakHistories[slot].isFinite())
+    {
+        peakFilters[slot].reset();
+        peakHistories[slot].clear();
     }
 }
 
 void NoiseEngine::mixChannel (float* samples, int numSamples, int channel) noexcept
 {
-    auto& bandPass = bandPassFilters[static_cast<size_t> (channel & 1)];
-    auto& peak = peakFilters[static_cast<size_t> (channel & 1)];
+    const auto slot = static_cast<size_t> (channel & 1);
+    auto& bandPass = bandPassFilters[slot];
+    auto& peak = peakFilters[slot];
+    // Kept in locals while the loop runs, so that they can live in registers.
+    auto bandPassHistory = bandPassHistories[slot];
+    auto peakHistory = peakHistories[slot];
     const Colours colours { whiteScratch.getReadPointer (channel),
                             pinkScratch.getReadPointer (channel),
                             brownScratch.getReadPointer (channel) };
@@ -142,9 +181,16 @@ void NoiseEngine::mixChannel (float* samples, int numSamples, int channel) noexc
     {
         const float noise = selectNoise (colours)[i];
         const float level = juce::Decibels::decibelsToGain (noiseDb.load (relaxed));
-        const float wet = bandPass.processSample (level * noise);
+        const float scaledNoise = level * noise;
+        const float wet = bandPass.processSample (scaledNoise);
+        bandPassHistory.push (scaledNoise, wet);
+
         const float wetShare = mix.load (relaxed) / 100.0f;
         const float sum = (1.0f - wetShare) * samples[i] + wetShare * wet;
         samples[i] = peak.processSample (sum);
+        peakHistory.push (sum, samples[i]);
     }
+
+    bandPassHistories[slot] = bandPassHistory;
+    peakHistories[slot] = peakHistory;
 }

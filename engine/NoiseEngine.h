@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BrownNoiseSource.h"
+#include "FilterDesign.h"
+#include "FilterHistory.h"
 #include "NoiseSmoother.h"
 #include "PinkNoiseSource.h"
 
@@ -22,22 +24,30 @@ class NoiseEngine
 public:
     NoiseEngine();
 
-    /** Stores the sample rate, brings the four filters to rest and designs them anew. */
+    /** Stores the sample rate, brings the four filters to rest and designs them anew. A rate
+        that is not a positive number (a host error) keeps the rate the engine had. */
     void prepare (double newSampleRate);
 
     /** Mixes noise into the buffer in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** Designs both band-pass and both peak filters from the current parameter block. */
+    /** Designs both band-pass and both peak filters from the current parameter block. A filter
+        whose design changes carries on from its signal's history; a design that cannot be
+        made (a frequency or width of zero, say) leaves the filter as it was. */
     void updateFilters() noexcept;
 
     /** Blocks up to this size never make the scratch buffers grow. */
     static constexpr int reservedChannels = 2;
     static constexpr int reservedSamples = 8192;
 
-    /** The filters are designed at no more than this fraction of the sample rate, so that the
-        top of the frequency range stays stable at low sample rates. */
-    static constexpr float maxDesignFrequencyRatio = 0.49f;
+    /** The frequency the filters are designed at: `freq` below half the sample rate. At or
+        above it (the top of the range at rates below 40 kHz), where no design exists, the
+        filters are designed at this fraction of the rate instead: the highest, in steps of
+        0.0001, at which the single-precision designs are stable as stored and keep the gains
+        they are designed for at every width and peak gain, from 8 kHz to 384 kHz. Closer to
+        half the rate a neutral peak filter can round into a resonance of 70 dB. */
+    static constexpr float capFrequencyRatio = 0.4995f;
+    float designFrequency() const noexcept;
 
     float sampleRate = 44100.0f;
 
@@ -60,6 +70,8 @@ public:
 
     std::array<juce::dsp::IIR::Filter<float>, 2> bandPassFilters;
     std::array<juce::dsp::IIR::Filter<float>, 2> peakFilters;
+    std::array<FilterHistory, 2> bandPassHistories;
+    std::array<FilterHistory, 2> peakHistories;
 
 private:
     /** One channel of the three scratch buffers. */
@@ -71,12 +83,12 @@ private:
     };
 
     void resetFilters() noexcept;
+    void recoverFilters (size_t slot) noexcept;
     void generateNoise (int numChannels, int numSamples) noexcept;
     void mixNoise (juce::AudioBuffer<float>& buffer) noexcept;
     void mixChannel (float* samples, int numSamples, int channel) noexcept;
     /** The channel's noise of the colour that `tone` selects now. */
     const float* selectNoise (const Colours& colours) const noexcept;
-    float designFrequency() const noexcept;
 
     juce::AudioBuffer<float> whiteScratch;
     juce::AudioBuffer<float> pinkScratch;

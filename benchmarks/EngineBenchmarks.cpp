@@ -4,6 +4,9 @@
 //   EngineVsReference/N                 engine_over_reference (CPU time, runs interleaved)
 //   EngineBlockSpread/N, Reference...   median_ns, max_ns, max_over_median over 60 s of audio,
 //                                       repeatable_max_over_median, brown_move_over_median
+//   AutomatedVsHeld/N                   automated_over_held: the engine with `freq` jumping at
+//                                       every block (four filters redesigned and carried over)
+//                                       against the engine held still
 
 #include "BenchmarkSupport.h"
 #include "ReferenceLoop.h"
@@ -20,6 +23,20 @@ using namespace BenchmarkSupport;
 
 size_t brownReadPosition (const NoiseEngine& engine) { return engine.brownSource.readPosition; }
 size_t brownReadPosition (const ReferenceLoop& reference) { return reference.brownReadPosition(); }
+
+/** The engine with `freq` jumping between two far-apart values at every block. */
+struct AutomatedEngine
+{
+    void process (juce::AudioBuffer<float>& buffer) noexcept
+    {
+        high = ! high;
+        engine.freq = high ? 5000.0f : 200.0f;
+        engine.process (buffer);
+    }
+
+    NoiseEngine engine;
+    bool high = false;
+};
 
 template <typename Processor>
 std::unique_ptr<Processor> makeProcessor()
@@ -44,6 +61,16 @@ void engineVsReference (benchmark::State& state)
                         *makeProcessor<ReferenceLoop>(), "reference");
 }
 
+void automatedVsHeld (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    auto automated = std::make_unique<AutomatedEngine>();
+    setUpEngine (automated->engine);
+    compareInterleaved (state, static_cast<int> (state.range (0)),
+                        *automated, "automated",
+                        *makeProcessor<NoiseEngine>(), "held");
+}
+
 template <typename Processor>
 void blockSpread (benchmark::State& state)
 {
@@ -61,5 +88,6 @@ void blockSpread (benchmark::State& state)
 BENCHMARK_TEMPLATE (throughput, NoiseEngine)->Name ("Engine")->Arg (64)->Arg (512);
 BENCHMARK_TEMPLATE (throughput, ReferenceLoop)->Name ("Reference")->Arg (64)->Arg (512);
 BENCHMARK (engineVsReference)->Name ("EngineVsReference")->Arg (64)->Arg (512)->MinTime (2.0);
+BENCHMARK (automatedVsHeld)->Name ("AutomatedVsHeld")->Arg (64)->Arg (512)->MinTime (2.0);
 BENCHMARK_TEMPLATE (blockSpread, NoiseEngine)->Name ("EngineBlockSpread")->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_TEMPLATE (blockSpread, ReferenceLoop)->Name ("ReferenceBlockSpread")->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond);

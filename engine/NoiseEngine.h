@@ -25,8 +25,13 @@ public:
     /** Stores the sample rate, brings the four filters to rest and designs them anew. */
     void prepare (double newSampleRate);
 
-    /** Mixes noise into the buffer in place. */
-    void process (juce::AudioBuffer<float>& buffer) noexcept;
+    /** Mixes noise into the buffer in place.
+
+        Not noexcept: a block with more channels or samples than any before it (and than the
+        reserved size) grows the scratch buffers, and if that allocation fails its
+        std::bad_alloc propagates to the caller rather than ending the host's process. Blocks
+        that fit never allocate and never throw. */
+    void process (juce::AudioBuffer<float>& buffer);
 
     /** Designs both band-pass and both peak filters from the current parameter block. */
     void updateFilters() noexcept;
@@ -71,6 +76,7 @@ private:
     };
 
     void resetFilters() noexcept;
+    void growScratch (int numChannels, int numSamples);
     void generateNoise (int numChannels, int numSamples) noexcept;
     void mixNoise (juce::AudioBuffer<float>& buffer) noexcept;
     void mixChannel (float* samples, int numSamples, int channel) noexcept;

@@ -23,8 +23,9 @@ public:
     /** The next value in -0.8 .. +0.8. Moves to the next block when the current one is used up. */
     float nextSample() noexcept;
 
-    /** Walks a whole block from `start` into rawBlock and finds its extremes. */
-    void generateBlock (float start);
+    /** Walk steps per block; every block holds one value more, its start. The vectors are
+        reserved for this length, so it can never be changed under them. */
+    static constexpr int blockLength = 20000;
 
     juce::Random random;
 
@@ -37,10 +38,13 @@ public:
     float blockMin = 0.0f;
     float nextBlockMax = 0.0f;
     float nextBlockMin = 0.0f;
-    int blockLength = 20000;
     float leak = 0.95f;
 
 private:
+    /** Walks the whole first block from `start` into rawBlock and finds its extremes. Only the
+        constructor calls it: every later block is walked step by step into nextRawBlock while
+        the one before it is read, and a whole block walked in between would break that walk. */
+    void generateBlock (float start);
     float walkStep (float previous) noexcept;
     void advanceNextBlock() noexcept;
     void startNextBlock() noexcept;

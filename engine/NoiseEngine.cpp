@@ -24,10 +24,17 @@ void applyDesign (juce::dsp::IIR::Filter<float>& filter, FilterHistory& history,
         history.retune (filter, design);
 }
 
-void resizeScratch (juce::AudioBuffer<float>& scratch, int numChannels, int numSamples) noexcept
+void growBuffer (juce::AudioBuffer<float>& scratch, int numChannels, int numSamples)
 {
-    // Keeps the storage when the block fits; only a larger block than ever before grows it.
-    scratch.setSize (numChannels, numSamples, false, false, true);
+    // Only a larger block than ever before grows it, and it never shrinks. The larger buffer is
+    // made whole before it replaces the old one, so a failed allocation leaves the old one as it
+    // was (setSize would have released it first).
+    if (numChannels <= scratch.getNumChannels() && numSamples <= scratch.getNumSamples())
+        return;
+
+    juce::AudioBuffer<float> grown (juce::jmax (numChannels, scratch.getNumChannels()),
+                                    juce::jmax (numSamples, scratch.getNumSamples()));
+    scratch = std::move (grown);
 }
 } // namespace
 
@@ -92,22 +99,26 @@ void NoiseEngine::updateFilters() noexcept
                                          juce::Decibels::decibelsToGain (peakDb.load (relaxed))));
 }
 
-void NoiseEngine::process (juce::AudioBuffer<float>& buffer) noexcept
+void NoiseEngine::process (juce::AudioBuffer<float>& buffer)
 {
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
+    growScratch (numChannels, numSamples);
     generateNoise (numChannels, numSamples);
     updateFilters();
     mixNoise (buffer);
 }
 
+void NoiseEngine::growScratch (int numChannels, int numSamples)
+{
+    growBuffer (whiteScratch, numChannels, numSamples);
+    growBuffer (pinkScratch, numChannels, numSamples);
+    growBuffer (brownScratch, numChannels, numSamples);
+}
+
 void NoiseEngine::generateNoise (int numChannels, int numSamples) noexcept
 {
-    resizeScratch (whiteScratch, numChannels, numSamples);
-    resizeScratch (pinkScratch, numChannels, numSamples);
-    resizeScratch (brownScratch, numChannels, numSamples);
-
     // Channel by channel: the second channel continues the first channel's sequences.
     for (int channel = 0; channel < numChannels; ++channel)
     {

@@ -28,8 +28,13 @@ public:
         that is not a positive number (a host error) keeps the rate the engine had. */
     void prepare (double newSampleRate);
 
-    /** Mixes noise into the buffer in place. */
-    void process (juce::AudioBuffer<float>& buffer) noexcept;
+    /** Mixes noise into the buffer in place.
+
+        Not noexcept: a block with more channels or samples than any before it (and than the
+        reserved size) grows the scratch buffers, and if that allocation fails its
+        std::bad_alloc propagates to the caller rather than ending the host's process. Blocks
+        that fit never allocate and never throw. */
+    void process (juce::AudioBuffer<float>& buffer);
 
     /** Designs both band-pass and both peak filters from the current parameter block. A filter
         whose design changes carries on from its signal's history; a design that cannot be
@@ -84,6 +89,7 @@ private:
 
     void resetFilters() noexcept;
     void recoverFilters (size_t slot) noexcept;
+    void growScratch (int numChannels, int numSamples);
     void generateNoise (int numChannels, int numSamples) noexcept;
     void mixNoise (juce::AudioBuffer<float>& buffer) noexcept;
     void mixChannel (float* samples, int numSamples, int channel) noexcept;

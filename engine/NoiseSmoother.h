@@ -16,17 +16,17 @@ class NoiseSmoother
 public:
     float process (float x) noexcept;
 
-    static constexpr int maxWindowLength = 4;
+    /** Inputs averaged; also the size of the window's storage, so it can never be set past it. */
+    static constexpr int windowLength = 4;
 
     float dcCoefficient = 0.99f;
     float lastInput = 0.0f;
     float previousOutput = 0.0f;
-    int windowLength = maxWindowLength;
     int filledCount = 0;
     float runningSum = 0.0f;
 
     /** The last windowLength inputs, as a ring whose oldest value is at `oldest`. */
-    std::array<float, maxWindowLength> window {};
+    std::array<float, windowLength> window {};
     int oldest = 0;
 
 private:

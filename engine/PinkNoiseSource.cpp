@@ -2,7 +2,6 @@
 
 PinkNoiseSource::PinkNoiseSource()
 {
-    constexpr int numRows = 12;
     rows.reserve (numRows);
 
     for (int row = 0; row < numRows; ++row)

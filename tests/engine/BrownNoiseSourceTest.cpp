@@ -1,4 +1,5 @@
 #include "EngineSeeding.h"
+#include "RandomRewind.h"
 #include "ReferenceNoiseEngine.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,26 @@ TEST (BrownNoiseSource, NewSourceHoldsAWholeFirstBlockStartingAtADraw)
     EXPECT_TRUE (source.rawBlock.front() >= 0.0f && source.rawBlock.front() < 1.0f);
     EXPECT_EQ (source.blockMin, *std::min_element (source.rawBlock.begin(), source.rawBlock.end()));
     EXPECT_EQ (source.blockMax, *std::max_element (source.rawBlock.begin(), source.rawBlock.end()));
+}
+
+TEST (BrownNoiseSource, ConstructorWalksTheFirstBlockFromOneDraw)
+{
+    // Several new sources, each from a seed of its own that the framework chose.
+    for (int source = 0; source < 4; ++source)
+    {
+        BrownNoiseSource fresh;
+        const auto start = seedBefore (fresh.random.getSeed(), valuesPerBlock);
+        SCOPED_TRACE ("started from seed " + juce::String (start));
+        reference::Brown expected (start);
+
+        ASSERT_EQ (fresh.rawBlock, expected.raw);
+        ASSERT_EQ (fresh.blockMin, expected.lowest);
+        ASSERT_EQ (fresh.blockMax, expected.highest);
+        ASSERT_EQ (fresh.readPosition, 0u);
+        // Past the first join, so that the walk of the second block is checked too.
+        for (int i = 0; i < valuesPerBlock + 100; ++i)
+            ASSERT_EQ (fresh.nextSample(), expected.next()) << "value " << i;
+    }
 }
 
 TEST (BrownNoiseSource, EveryBlockSpansExactlyMinusToPlusPointEight)

@@ -1,9 +1,12 @@
 #include "EngineSeeding.h"
+#include "RandomRewind.h"
 #include "ReferenceNoiseEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <thread>
 
 namespace
 {
@@ -52,6 +55,13 @@ struct Case
     Settings settings;
 };
 
+// Without a printer the test names would carry the struct's raw bytes, the label's address
+// among them, and change from build to build.
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class NoiseEngineMatchesReference : public ::testing::TestWithParam<Case> {};
 } // namespace
 
@@ -83,8 +93,138 @@ INSTANTIATE_TEST_SUITE_P (
         Case { "StereoPinkAcrossCounterWraps", 2, 512, 12, { -6, 1, 50, 800, 1, 6 } },
         Case { "StereoBrownAcrossBlockJoins", 2, 4096, 12, { 0, 2, 100, 2000, 4, 24 } },
         Case { "MonoSingleSamples", 1, 1, 300, { -36, 2, 25, 20, 0.1f, 12 } },
-        Case { "StereoDryOnly", 2, 333, 5, { -6, 1, 0, 20000, 0.1f, 0 } }),
+        Case { "StereoDryOnly", 2, 333, 5, { -6, 1, 0, 20000, 0.1f, 0 } },
+        // Larger than the reserved scratch, and a third channel that shares slot 0's filters.
+        Case { "ThreeChannelsGrowTheScratch", 3, 10000, 3, { -6, 2, 60, 1500, 2, -6 } }),
     [] (const auto& testInfo) { return std::string (testInfo.param.label); });
+
+TEST (NoiseEngine, NewEngineMatchesTheReferenceFromTheSeedsItStartedFrom)
+{
+    // The white generator makes no draw while the engine is built; the pink and the brown
+    // source make 13 and 20001.
+    NoiseEngine engine;
+    const auto whiteStart = engine.whiteRandom.getSeed();
+    const auto pinkStart = seedBefore (engine.pinkSource.random.getSeed(), 13);
+    const auto brownStart = seedBefore (engine.brownSource.random.getSeed(), 20001);
+    reference::Engine expected (whiteStart, pinkStart, brownStart);
+    apply ({ -6, 1, 50, 800, 1, 6 }, engine, expected);
+    engine.prepare (48000.0);
+    expected.prepare (48000.0);
+
+    for (int block = 0; block < 12; ++block)
+    {
+        SCOPED_TRACE (block);
+        engine.tone = expected.tone = (float) (block % 3);
+        auto actualBuffer = makeInput (2, 4096, block);
+        auto expectedBuffer = actualBuffer;
+        engine.process (actualBuffer);
+        expected.process (expectedBuffer);
+        expectIdentical (actualBuffer, expectedBuffer);
+    }
+}
+
+namespace
+{
+/** A parameter that the mixing pass must read afresh for every sample, and two values of it
+    that give different output. */
+struct PerSampleParameter
+{
+    const char* label;
+    std::atomic<float> NoiseEngine::*parameter;
+    float first, second;
+};
+
+/** One long mono block from a seeded engine at settings where each of the parameters matters;
+    `during` is given the engine and a function that processes the block. */
+template <typename During>
+juce::AudioBuffer<float> processLongBlock (const PerSampleParameter& p, int numSamples, During&& during)
+{
+    NoiseEngine engine;
+    seedEngine (engine, whiteSeed, pinkSeed, brownSeed);
+    engine.noiseDb = 0.0f;
+    engine.tone = 1.0f;
+    engine.mix = 70.0f;
+    engine.freq = 1000.0f;
+    (engine.*p.parameter).store (p.first);
+    engine.prepare (48000.0);
+
+    auto buffer = makeInput (1, numSamples, 0);
+    during (engine, [&] { engine.process (buffer); });
+    return buffer;
+}
+
+juce::AudioBuffer<float> processHeldStill (const PerSampleParameter& p, float value, int numSamples)
+{
+    return processLongBlock (p, numSamples, [&] (NoiseEngine& engine, auto&& process)
+    {
+        (engine.*p.parameter).store (value);
+        process();
+    });
+}
+
+/** Processes the block while a second thread keeps switching the parameter between its two
+    values, one switch each time it gets to run. */
+juce::AudioBuffer<float> processWhileFlipping (const PerSampleParameter& p, int numSamples)
+{
+    return processLongBlock (p, numSamples, [&] (NoiseEngine& engine, auto&& process)
+    {
+        std::atomic<bool> stop { false };
+        std::atomic<int> flips { 0 };
+        std::thread flipper ([&] {
+            for (bool second = true; ! stop.load(); second = ! second)
+            {
+                (engine.*p.parameter).store (second ? p.second : p.first, std::memory_order_relaxed);
+                flips.fetch_add (1);
+                // Gives the processing thread back its core at once on a machine with one.
+                std::this_thread::yield();
+            }
+        });
+        while (flips.load() == 0)
+            std::this_thread::yield();
+        process();
+        stop = true;
+        flipper.join();
+    });
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        if (a.getSample (0, i) != b.getSample (0, i))
+            return false;
+    return true;
+}
+} // namespace
+
+TEST (NoiseEngine, LevelMixAndToneAreReadForEverySample)
+{
+    const PerSampleParameter cases[] = { { "noiseDb", &NoiseEngine::noiseDb, 0.0f, -30.0f },
+                                         { "mix", &NoiseEngine::mix, 0.0f, 100.0f },
+                                         { "tone", &NoiseEngine::tone, 0.0f, 2.0f } };
+
+    for (const auto& p : cases)
+    {
+        SCOPED_TRACE (p.label);
+
+        // Read once per block, the value would be one of the two throughout, and the block would
+        // equal one held still at that value whatever the timing. Read per sample, the block mixes
+        // the two as soon as a switch lands inside its mixing pass. Only that landing depends on
+        // the scheduler: on a single core the second thread runs only when the processing thread
+        // is preempted, so the attempts grow the block until a time slice ends inside it.
+        bool mixedWithinABlock = false;
+        for (int attempt = 0, numSamples = 1 << 14; attempt < 24 && ! mixedWithinABlock; ++attempt)
+        {
+            SCOPED_TRACE (numSamples);
+            const auto flipped = processWhileFlipping (p, numSamples);
+            const auto heldAtFirst = processHeldStill (p, p.first, numSamples);
+            const auto heldAtSecond = processHeldStill (p, p.second, numSamples);
+            ASSERT_FALSE (identical (heldAtFirst, heldAtSecond));
+            mixedWithinABlock = ! identical (flipped, heldAtFirst) && ! identical (flipped, heldAtSecond);
+            numSamples = std::min (2 * numSamples, 1 << 21);
+        }
+        EXPECT_TRUE (mixedWithinABlock);
+    }
+}
 
 TEST (NoiseEngine, ToneChangeBetweenSamplesSwitchesColourAtTheNextSample)
 {

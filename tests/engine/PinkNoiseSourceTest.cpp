@@ -1,7 +1,10 @@
 #include "EngineSeeding.h"
+#include "RandomRewind.h"
 #include "ReferenceNoiseEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -32,6 +35,24 @@ TEST (PinkNoiseSource, NewSourceHasTwelveRowsAndStartsItsCounterAtZero)
 
     for (float row : source.rows)
         EXPECT_TRUE (row >= 0.0f && row < 1.0f);
+}
+
+TEST (PinkNoiseSource, ConstructorDrawsTwelveRowsThenTheRunningSum)
+{
+    // Several new sources, each from a seed of its own that the framework chose.
+    for (int source = 0; source < 8; ++source)
+    {
+        PinkNoiseSource fresh;
+        const auto start = seedBefore (fresh.random.getSeed(), 13);
+        SCOPED_TRACE ("started from seed " + juce::String (start));
+        reference::Pink expected (start);
+
+        ASSERT_EQ (fresh.rows, expected.rows);
+        ASSERT_EQ (fresh.runningSum, expected.runningSum);
+        ASSERT_EQ (fresh.counter, 0);
+        for (int i = 0; i < 4096 + 3; ++i)
+            ASSERT_EQ (fresh.nextSample(), expected.next()) << "sample " << i;
+    }
 }
 
 TEST (PinkNoiseSource, FirstSampleReplacesRowZeroWithTheFirstDraw)
@@ -70,8 +91,9 @@ TEST (PinkNoiseSource, RowReplacedIsTheLowestSetBitOfTheCounter)
             if (source.rows[(size_t) row] != before[(size_t) row])
                 changed = row;
 
+        // counter & -counter keeps only the lowest set bit; its exponent is the row.
         const int counter = call & 0xFFF;
-        const int expected = counter == 0 ? -1 : __builtin_ctz ((unsigned) counter);
+        const int expected = counter == 0 ? -1 : std::ilogb ((double) (counter & -counter));
         ASSERT_EQ (changed, expected) << "call " << call;
     }
 }

@@ -63,11 +63,11 @@ struct Brown
             const float u = random.nextFloat();
             raw.push_back ((raw.back() * 0.95f + 2.0f * u) - 1.0f);
         }
-        const float hi = *std::max_element (raw.begin(), raw.end());
-        const float lo = *std::min_element (raw.begin(), raw.end());
+        highest = *std::max_element (raw.begin(), raw.end());
+        lowest = *std::min_element (raw.begin(), raw.end());
         for (float v : raw)
         {
-            const float t = (2.0f * (v - lo)) / (hi - lo) - 1.0f;
+            const float t = (2.0f * (v - lowest)) / (highest - lowest) - 1.0f;
             block.push_back ((float) ((double) t * 0.8));
         }
     }
@@ -85,6 +85,7 @@ struct Brown
 
     juce::Random random;
     std::vector<float> raw, block;
+    float lowest = 0, highest = 0;
     size_t position = 0;
 };
 

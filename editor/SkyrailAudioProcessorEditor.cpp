@@ -1,6 +1,7 @@
 #include "SkyrailAudioProcessorEditor.h"
 
 #include "BinaryData.h"
+#include "EditorLayout.h"
 #include "ParameterValueTexts.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ SkyrailAudioProcessorEditor::SkyrailAudioProcessorEditor (SkyrailAudioProcessor&
     sharedLookAndFeel.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
     sharedLookAndFeel.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
 
-    setSize (800, 400);
+    setSize (EditorLayout::width, EditorLayout::height);
 }
 
 SkyrailAudioProcessorEditor::~SkyrailAudioProcessorEditor()
@@ -62,14 +63,14 @@ void SkyrailAudioProcessorEditor::paint (juce::Graphics& g)
 
 void SkyrailAudioProcessorEditor::resized()
 {
-    noiseSlider.setBounds (65, 82, 170, 170);
-    toneSlider.setBounds (17, 271, 80, 80);
-    mixSlider.setBounds (205, 271, 80, 80);
-    freqSlider.setBounds (565, 82, 170, 170);
-    widthSlider.setBounds (516, 271, 80, 80);
-    peakSlider.setBounds (703, 271, 80, 80);
-    inputLabel.setBounds (256, 175, 65, 20);
-    outputLabel.setBounds (480, 175, 65, 20);
+    noiseSlider.setBounds (EditorLayout::noiseKnob);
+    toneSlider.setBounds (EditorLayout::toneKnob);
+    mixSlider.setBounds (EditorLayout::mixKnob);
+    freqSlider.setBounds (EditorLayout::freqKnob);
+    widthSlider.setBounds (EditorLayout::widthKnob);
+    peakSlider.setBounds (EditorLayout::peakKnob);
+    inputLabel.setBounds (EditorLayout::inputField);
+    outputLabel.setBounds (EditorLayout::outputField);
 }
 
 void SkyrailAudioProcessorEditor::initializeControls()
@@ -105,7 +106,8 @@ void SkyrailAudioProcessorEditor::initializeGainField (juce::Label& field, const
     // A single click opens the field; losing the focus commits what was typed.
     field.setEditable (true, false, false);
     showGain (field, parameterId);
-    field.onTextChange = [this, &field, &parameterId] { commitGainText (field, parameterId); };
+    // The identifier is copied: the handler runs long after this call, whatever its caller passed.
+    field.onTextChange = [this, &field, parameterId] { commitGainText (field, parameterId); };
     field.setJustificationType (juce::Justification::horizontallyCentred);
     field.setColour (juce::Label::textColourId, white);
     field.setColour (juce::Label::outlineColourId, white);

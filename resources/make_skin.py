@@ -5,8 +5,12 @@ The editor is a fixed 800 x 400 window and draws this picture scaled by one
 half, so the picture is 1600 x 800 and every coordinate below is a window
 coordinate (the output is twice that).  The knobs themselves only draw a white
 16 px thumb dot and their value text; everything else the user sees around the
-controls (knob faces, the rail the dot runs on, captions, the gain-field
+controls (knob faces, the quiet track the dot runs on, captions, the gain-field
 surrounds and the branding) lives here.
+
+Where the controls are comes from the editor itself: the script reads the
+bounds in editor/EditorLayout.h and places each knob face where the
+framework's rotary drawing puts the knob inside those bounds.
 
 Everything is drawn at SUPERSAMPLE times the window size and reduced with a
 Lanczos filter, which gives clean anti-aliased edges with plain PIL shapes.
@@ -20,6 +24,7 @@ import io
 import math
 import os
 import random
+import re
 import struct
 import zlib
 
@@ -28,8 +33,20 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUTPUT = os.path.join(HERE, "Skyrail Skin.png")
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
+LAYOUT_HEADER = os.path.join(HERE, os.pardir, "editor", "EditorLayout.h")
 
-WINDOW_W, WINDOW_H = 800, 400
+
+def read_layout(path):
+    """The window size and the control bounds (x, y, w, h) that the editor uses."""
+    with open(path) as f:
+        text = f.read()
+    sizes = dict(re.findall(r"\b(width|height)\s*=\s*(\d+)\s*;", text))
+    bounds = {name: tuple(int(v) for v in numbers) for name, *numbers in
+              re.findall(r"(\w+)\s*\{\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\s*\};", text)}
+    return int(sizes["width"]), int(sizes["height"]), bounds
+
+
+WINDOW_W, WINDOW_H, LAYOUT = read_layout(LAYOUT_HEADER)
 IMAGE_SCALE = 2  # picture pixels per window pixel
 SUPERSAMPLE = 4  # canvas pixels per window pixel while drawing
 CANVAS_W, CANVAS_H = WINDOW_W * SUPERSAMPLE, WINDOW_H * SUPERSAMPLE
@@ -37,7 +54,14 @@ CANVAS_W, CANVAS_H = WINDOW_W * SUPERSAMPLE, WINDOW_H * SUPERSAMPLE
 # Rotary travel of the knobs, clockwise from straight up (framework default).
 TRAVEL_START = 1.2 * math.pi
 TRAVEL_END = 2.8 * math.pi
-DOT_RADIUS = 8  # the framework's thumb dot is 16 px across
+
+# The framework's rotary layout: the value box (80 x 20 by default, at most
+# the slider's width, and leaving at least 15 px below it) sits centred at the
+# top of the slider; the knob takes the rest, reduced by 10 px on every side,
+# with the radius half its shorter side.  The track is min(8, radius / 2)
+# wide and the thumb dot twice that across, centred on the track.
+VALUE_BOX_W, VALUE_BOX_H = 80, 20
+ROTARY_INSET = 10
 
 # Palette: deep slate blue with a cool "sky" accent.
 BG_TOP = (27, 40, 60)
@@ -46,17 +70,31 @@ ACCENT = (96, 200, 255)
 TEXT = (218, 229, 242)
 MUTED = (128, 148, 175)
 RAIL_SHADE = (3, 6, 11)
+# The track the dot runs on: quiet, so that only the white dot shows the value.
+TRACK = (46, 62, 84)
+END_STOP = (104, 124, 150)
 
-# Knob centres, dot-path radii and value boxes, in window coordinates.  These
-# follow from the editor's slider bounds and the framework's rotary layout.
-KNOBS = {
-    "noise": dict(centre=(150, 177), radius=61, box=(110, 82, 80, 20)),
-    "tone": dict(centre=(57, 321), radius=16, box=(17, 271, 80, 20)),
-    "mix": dict(centre=(245, 321), radius=16, box=(205, 271, 80, 20)),
-    "freq": dict(centre=(650, 177), radius=61, box=(610, 82, 80, 20)),
-    "width": dict(centre=(556, 321), radius=16, box=(516, 271, 80, 20)),
-    "peak": dict(centre=(743, 321), radius=16, box=(703, 271, 80, 20)),
-}
+# The tone knob's value box shows one letter; its plate ends this far below the box's top.
+TONE_PLATE_H = 15.5
+
+
+
+def knob_geometry(bounds):
+    """Centre, dot-path radius, thumb-dot radius and value box of a knob with these bounds."""
+    x, y, w, h = bounds
+    box_w = max(0, min(VALUE_BOX_W, w))
+    box_h = max(0, min(VALUE_BOX_H, h - 15))
+    box = (x + (w - box_w) // 2, y, box_w, box_h)
+    area_w, area_h = w - 2 * ROTARY_INSET, h - box_h - 2 * ROTARY_INSET
+    centre = (x + ROTARY_INSET + area_w / 2, y + box_h + ROTARY_INSET + area_h / 2)
+    radius = min(area_w, area_h) / 2
+    track = min(8, radius / 2)
+    return dict(centre=centre, radius=radius - track / 2, dot=track, box=box)
+
+
+# Knob centres, dot-path radii and value boxes, in window coordinates.
+KNOBS = {name: knob_geometry(LAYOUT[name + "Knob"])
+         for name in ("noise", "tone", "mix", "freq", "width", "peak")}
 
 # Range ends printed beside each knob's minimum and maximum.
 SCALE_ENDS = {
@@ -68,8 +106,8 @@ SCALE_ENDS = {
 }
 
 # The gain fields (framework labels with a white outline).
-INPUT_FIELD = (256, 175, 65, 20)
-OUTPUT_FIELD = (480, 175, 65, 20)
+INPUT_FIELD = LAYOUT["inputField"]
+OUTPUT_FIELD = LAYOUT["outputField"]
 
 
 # --------------------------------------------------------------------------
@@ -321,12 +359,28 @@ def paint_value_plate(canvas, box):
     canvas.alpha_composite(plate)
 
 
-def paint_knob(canvas, name, centre, radius):
-    cx, cy = centre
+def knob_rings(knob):
+    """Inner and outer radius of the groove the dot runs in, and the bezel's outer radius."""
+    radius, dot = knob["radius"], knob["dot"]
     big = radius > 30
-    groove_in = radius - DOT_RADIUS - 1
-    groove_out = radius + DOT_RADIUS + 1
-    bezel_out = groove_out + (4.5 if big else 3)
+    margin = 1 if big else 0.5
+    groove_in = radius - dot - margin
+    groove_out = radius + dot + margin
+    return groove_in, groove_out, groove_out + (4.5 if big else 2)
+
+
+def plate_box(name, knob):
+    """The plate under a knob's value box.  The tone box shows a single letter,
+    so its plate stops just under it and leaves the "P" of the knob room."""
+    x, y, w, h = knob["box"]
+    return (x, y, w, TONE_PLATE_H) if name == "tone" else (x, y, w, h)
+
+
+def paint_knob(canvas, name, knob):
+    cx, cy = knob["centre"]
+    radius = knob["radius"]
+    big = radius > 30
+    groove_in, groove_out, bezel_out = knob_rings(knob)
     hub_r = groove_in - (1 if big else 0.5)
 
     # Drop shadow.
@@ -367,24 +421,21 @@ def paint_knob(canvas, name, centre, radius):
             draw_radial_bar(d, cx, cy, groove_out - 3.2, groove_out - 1.0, a, 0.9, (84, 104, 132, 255))
     canvas.alpha_composite(marks)
 
-    # The rail: the dot's travel, glowing faintly, from minimum to maximum.
-    rail_glow = layer()
-    draw_arc_band(ImageDraw.Draw(rail_glow), cx, cy, radius - 2.5, radius + 2.5,
-                  TRAVEL_START, TRAVEL_END, rgba(ACCENT, 90), round_caps=True)
-    canvas.alpha_composite(blurred(rail_glow, 2 if big else 1.2))
+    # The track: the dot's travel from minimum to maximum, in a quiet tone and
+    # the same at every value, so that only the white dot shows where the knob is.
     rail = layer()
     d = ImageDraw.Draw(rail)
     half = 1.0 if big else 0.8
     draw_arc_band(d, cx, cy, radius - half - 0.6, radius + half + 0.6,
                   TRAVEL_START, TRAVEL_END, RAIL_SHADE + (200,), round_caps=True)
     draw_arc_band(d, cx, cy, radius - half, radius + half,
-                  TRAVEL_START, TRAVEL_END, rgba(ACCENT, 235), round_caps=True)
+                  TRAVEL_START, TRAVEL_END, TRACK + (255,), round_caps=True)
 
-    # End stops: bright bars across groove and bezel, so the minimum and
-    # maximum stay visible even while the dot rests on one of them.
+    # End stops: bars across groove and bezel, so the minimum and maximum stay
+    # visible even while the dot rests on one of them; muted, never white.
     for a in (TRAVEL_START, TRAVEL_END):
         draw_radial_bar(d, cx, cy, radius - (5 if big else 3), bezel_out + (3.5 if big else 2),
-                        a, 1.6 if big else 1.1, (226, 238, 250, 255))
+                        a, 1.6 if big else 1.1, END_STOP + (255,))
     canvas.alpha_composite(rail)
 
     # Hub: a raised cap lit from the upper left.
@@ -425,23 +476,24 @@ def paint_knob(canvas, name, centre, radius):
     canvas.alpha_composite(rim)
 
 
-def paint_knob_labels(canvas, name, centre, radius, caption):
-    cx, cy = centre
-    big = radius > 30
-    groove_out = radius + DOT_RADIUS + 1
-    bezel_out = groove_out + (4.5 if big else 3)
+def paint_knob_labels(canvas, name, knob, caption):
+    cx, cy = knob["centre"]
+    big = knob["radius"] > 30
+    _, _, bezel_out = knob_rings(knob)
     labels = layer()
     d = ImageDraw.Draw(labels)
 
     if name == "tone":
-        # Noise colour positions: white, pink and brown.
+        # Noise colour positions: white, pink and brown.  The "P" stands
+        # midway between the bottom of the value plate and the bezel.
         letter_font = font("DejaVuSans-Bold.ttf", 8.5)
         r_side = bezel_out + 7.5
-        for letter, a, r in (("W", TRAVEL_START, r_side),
-                             ("P", 2 * math.pi, bezel_out + 2.2),
-                             ("B", TRAVEL_END, r_side)):
+        px, py, pw, ph = plate_box(name, knob)
+        for letter, a, r in (("W", TRAVEL_START, r_side), ("B", TRAVEL_END, r_side)):
             x, y = polar(cx, cy, r, a)
             draw_text(d, (x, y), letter, letter_font, rgba(ACCENT, 255))
+        draw_text(d, (cx, (py + ph + cy - bezel_out) / 2), "P", font("DejaVuSans-Bold.ttf", 7.5),
+                  rgba(ACCENT, 255))
     elif name in SCALE_ENDS:
         lo, hi = SCALE_ENDS[name]
         end_font = font("DejaVuSans.ttf", 9 if big else 8)
@@ -451,7 +503,7 @@ def paint_knob_labels(canvas, name, centre, radius, caption):
             draw_text(d, (x, y), text, end_font, rgba(MUTED, 255))
 
     cap_font = font("DejaVuSans-Bold.ttf", 12.5 if big else 10.5)
-    cap_y = cy + bezel_out + (11 if big else 21)
+    cap_y = cy + bezel_out + (11 if big else 22)
     draw_text(d, (cx, cap_y), caption, cap_font, rgba(TEXT, 255), tracking=2.6 if big else 2.0)
     canvas.alpha_composite(labels)
 
@@ -554,11 +606,11 @@ def render():
     paint_background(canvas)
     paint_header(canvas)
 
-    for knob in KNOBS.values():
-        paint_value_plate(canvas, knob["box"])
     for name, knob in KNOBS.items():
-        paint_knob(canvas, name, knob["centre"], knob["radius"])
-        paint_knob_labels(canvas, name, knob["centre"], knob["radius"], name.upper())
+        paint_value_plate(canvas, plate_box(name, knob))
+    for name, knob in KNOBS.items():
+        paint_knob(canvas, name, knob)
+        paint_knob_labels(canvas, name, knob, name.upper())
 
     paint_gain_panel(canvas, INPUT_FIELD, "INPUT")
     paint_gain_panel(canvas, OUTPUT_FIELD, "OUTPUT")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: sets up the machine and builds if needed, runs the unit, processor, editor
-# and hosted tests, then the engine and processor tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a ThreadSanitizer stress test and a bounded fuzz run of the saved-state reader.
+# and hosted tests, then the engine, processor, editor, AAX stand-in and hosted tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, a ThreadSanitizer stress test and a bounded fuzz
+# run of the saved-state reader. The editor tests need no display, in either build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +18,10 @@ ctest --test-dir build --output-on-failure --no-tests=error --parallel "$jobs"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DSKYRAIL_SANITIZERS=address,undefined \
       -DSKYRAIL_BUILD_BENCHMARKS=OFF
-cmake --build build-asan --parallel "$jobs" --target skyrail_engine_tests skyrail_processor_tests
-# Only the two executables above are built here; skip the placeholders of the others.
+cmake --build build-asan --parallel "$jobs" --target skyrail_engine_tests skyrail_processor_tests \
+      skyrail_editor_tests skyrail_aax_tests skyrail_host_tests
+# Only the executables above are built here (the stress test runs under ThreadSanitizer below);
+# skip the placeholders of the others.
 ctest --test-dir build-asan --output-on-failure --no-tests=error --parallel "$jobs" -E "_NOT_BUILT"
 
 echo "== ThreadSanitizer stress test"

@@ -13,13 +13,20 @@ struct KnobGeometry
     double dotPathRadius;
 };
 
-// Where the framework's rotary drawing puts each knob inside the bounds the editor gives it.
-const KnobGeometry knobGeometry[] = {
-    { &noiseId, { 150, 177 }, 61 }, { &toneId, { 57, 321 }, 16 },   { &mixId, { 245, 321 }, 16 },
-    { &freqId, { 650, 177 }, 61 },  { &widthId, { 556, 321 }, 16 }, { &peakId, { 743, 321 }, 16 },
-};
+const juce::String* const knobIds[] = { &noiseId, &toneId, &mixId, &freqId, &widthId, &peakId };
 
-const juce::Rectangle<int> fieldBounds[] = { { 256, 175, 65, 20 }, { 480, 175, 65, 20 } };
+/** Where the framework's rotary drawing puts a knob of the editor, in window coordinates, measured
+    from the knob itself: the knob area its look-and-feel leaves below the value box, reduced by 10
+    on every side; the dot runs on a circle half a track width inside the radius. */
+KnobGeometry knobGeometryOf (juce::Component& editor, int index)
+{
+    auto& knob = knobOf (editor, index);
+    const auto area = knob.getLookAndFeel().getSliderLayout (knob).sliderBounds.toDouble().reduced (10.0)
+                          + knob.getPosition().toDouble();
+    const auto radius = juce::jmin (area.getWidth(), area.getHeight()) / 2.0;
+    const auto trackWidth = juce::jmin (8.0, radius * 0.5);
+    return { knobIds[index], area.getCentre(), radius - trackWidth * 0.5 };
+}
 
 /** The point on a knob's dot path for a normalised value: 1.2 pi at 0 to 2.8 pi at 1, clockwise from up. */
 juce::Point<double> pointOnDotPath (const KnobGeometry& knob, double normalised, double radiusOffset = 0.0)
@@ -139,14 +146,15 @@ TEST_P (ThumbDots, SitWhereTheValuePutsThemAndNoArcIsDrawn)
     SkyrailAudioProcessor processor;
 
     if (normalised >= 0.0)
-        for (const auto& knob : knobGeometry)
-            processor.parameters.getParameter (*knob.id)->setValueNotifyingHost ((float) normalised);
+        for (const auto* id : knobIds)
+            processor.parameters.getParameter (*id)->setValueNotifyingHost ((float) normalised);
 
     const auto editor = openEditor (processor);
     const auto snapshot = renderEditor (*editor);
 
-    for (const auto& knob : knobGeometry)
+    for (int index = 0; index < numKnobs; ++index)
     {
+        const auto knob = knobGeometryOf (*editor, index);
         SCOPED_TRACE (knob.id->toStdString());
         const auto p = (double) processor.parameters.getParameter (*knob.id)->getValue();
         const auto dot = pointOnDotPath (knob, p);
@@ -181,10 +189,12 @@ INSTANTIATE_TEST_SUITE_P (SkyrailAudioProcessorEditor, ThumbDots, ::testing::Val
 
 TEST_F (EditorSnapshot, GainFieldsHaveAWhiteOutlineAndWhiteText)
 {
-    const auto snapshot = render();
+    const auto editor = openEditor (processor);
+    const auto snapshot = renderEditor (*editor);
 
-    for (const auto& bounds : fieldBounds)
+    for (const int child : { (int) inputField, (int) outputField })
     {
+        const auto bounds = fieldOf (*editor, child).getBounds();
         SCOPED_TRACE (bounds.toString());
         const int left = bounds.getX(), right = bounds.getRight() - 1;
         const int top = bounds.getY(), bottom = bounds.getBottom() - 1;
@@ -212,5 +222,55 @@ TEST_F (EditorSnapshot, GainFieldsHaveAWhiteOutlineAndWhiteText)
                 whiteInside += isWhite (snapshot.getPixelAt (x, y)) ? 1 : 0;
 
         EXPECT_GT (whiteInside, 20);
+    }
+}
+
+namespace
+{
+/** The skin pixel under a window point (the skin is drawn at half size). */
+juce::Colour skinAt (juce::Point<double> p)
+{
+    return skin().getPixelAt (juce::roundToInt (2.0 * p.x - 0.5), juce::roundToInt (2.0 * p.y - 0.5));
+}
+
+int brightness (juce::Colour c)
+{
+    return (int) c.getRed() + (int) c.getGreen() + (int) c.getBlue();
+}
+} // namespace
+
+// The knob faces are part of the picture, so they have to be where the editor puts its knobs: the
+// track each dot runs on lies on the dot's path, a little lighter than the groove on both sides of
+// it, and in one quiet tone over the whole travel, so that only the white dot shows the value.
+TEST (SkinArtwork, TrackLiesUnderEveryKnobsDotPathInOneQuietTone)
+{
+    SkyrailAudioProcessor processor;
+    const auto editor = openEditor (processor);
+
+    for (int index = 0; index < numKnobs; ++index)
+    {
+        const auto knob = knobGeometryOf (*editor, index);
+        SCOPED_TRACE (knob.id->toStdString());
+        int darkest = 3 * 255, lightest = 0;
+
+        // Away from the end stops, which cross the track at both ends of the travel.
+        for (double q = 0.05; q <= 0.951; q += 0.05)
+        {
+            SCOPED_TRACE (q);
+            const auto onTrack = skinAt (pointOnDotPath (knob, q));
+            const auto inside = skinAt (pointOnDotPath (knob, q, -3.5));
+            const auto outside = skinAt (pointOnDotPath (knob, q, 3.5));
+
+            EXPECT_GT (brightness (onTrack), brightness (inside) + 20);
+            EXPECT_GT (brightness (onTrack), brightness (outside) + 20);
+            EXPECT_LT (onTrack.getRed(), 100);
+            EXPECT_LT (onTrack.getGreen(), 100);
+            EXPECT_LT (onTrack.getBlue(), 120);
+
+            darkest = juce::jmin (darkest, brightness (onTrack));
+            lightest = juce::jmax (lightest, brightness (onTrack));
+        }
+
+        EXPECT_LE (lightest - darkest, 30);
     }
 }

@@ -96,6 +96,101 @@ inline juce::Label* valueBoxOf (juce::Slider& slider)
     return nullptr;
 }
 
+/** A mouse event on the component, as the framework's mouse source would deliver it. */
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
+                                    juce::Point<float> downPosition, int numberOfClicks, bool dragged,
+                                    juce::ModifierKeys buttons = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+{
+    const auto now = juce::Time::getCurrentTime();
+
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             buttons,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             downPosition,
+             now,
+             numberOfClicks,
+             dragged };
+}
+
+/** A window of the desktop that needs no display: it keeps its bounds, draws nothing and always has
+    the focus. A click reaches a label only when the label's window is on the desktop, because the
+    label checks that the mouse was released over it, and only a window can say that. */
+class HeadlessPeer : public juce::ComponentPeer
+{
+public:
+    HeadlessPeer (juce::Component& window, int windowFlags) : juce::ComponentPeer (window, windowFlags) {}
+
+    void* getNativeHandle() const override { return nullptr; }
+    void setVisible (bool) override {}
+    void setTitle (const juce::String&) override {}
+    void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
+    juce::Rectangle<int> getBounds() const override { return bounds; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+    void setMinimised (bool) override {}
+    bool isMinimised() const override { return false; }
+    void setFullScreen (bool) override {}
+    bool isFullScreen() const override { return false; }
+    void setIcon (const juce::Image&) override {}
+    bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return false; }
+    void toFront (bool) override {}
+    void toBehind (juce::ComponentPeer*) override {}
+    bool isFocused() const override { return true; }
+    void grabFocus() override {}
+    void repaint (const juce::Rectangle<int>&) override {}
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha (float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+private:
+    juce::Rectangle<int> bounds;
+};
+
+/** The host's window around the editor, for as long as it exists: puts the editor on the desktop
+    through a HeadlessPeer and takes it off again. */
+class HostWindow : public juce::Component
+{
+public:
+    explicit HostWindow (juce::Component& editorToShow) : editor (editorToShow)
+    {
+        setBounds (editor.getLocalBounds());
+        addAndMakeVisible (editor);
+        setVisible (true);
+        addToDesktop (0);
+    }
+
+    ~HostWindow() override
+    {
+        removeFromDesktop();
+        removeChildComponent (&editor);
+    }
+
+    juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new HeadlessPeer (*this, styleFlags); }
+
+private:
+    juce::Component& editor;
+};
+
+/** Presses and releases the left button in the middle of the component without moving. */
+inline void click (juce::Component& component)
+{
+    const auto middle = component.getLocalBounds().getCentre().toFloat();
+    component.mouseDown (mouseEvent (component, middle, middle, 1, false));
+    component.mouseUp (mouseEvent (component, middle, middle, 1, false));
+}
+
 enum class Finish
 {
     returnKey,
@@ -103,16 +198,17 @@ enum class Finish
     focusLoss
 };
 
-/** Opens the label's text editor as a click does, replaces its text with what the user types, and
+/** Clicks the label to open its text editor, replaces the text with what the user types, and
     finishes the edit the given way; returns once the text editor has closed. */
 inline ::testing::AssertionResult typeInto (juce::Label& label, const juce::String& typed,
                                             Finish finish = Finish::returnKey)
 {
-    label.showEditor();
+    HostWindow window (*label.getTopLevelComponent());
+    click (label);
     auto* textEditor = label.getCurrentTextEditor();
 
     if (textEditor == nullptr)
-        return ::testing::AssertionFailure() << "the label opened no text editor";
+        return ::testing::AssertionFailure() << "a click on the label opened no text editor";
 
     textEditor->setText (typed, false);
 
@@ -125,7 +221,7 @@ inline ::testing::AssertionResult typeInto (juce::Label& label, const juce::Stri
             textEditor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
             break;
         case Finish::focusLoss:
-            textEditor->focusLost (juce::Component::focusChangedByMouseClick);
+            textEditor->giveAwayKeyboardFocus();
             break;
     }
 

@@ -173,13 +173,52 @@ TEST_F (GainFieldEdits, LosingTheFocusCommitsLikeReturn)
     EXPECT_EQ (input().getText(), "12.00 dB");
 }
 
-TEST_F (GainFieldEdits, ASingleClickOpensTheFieldForTyping)
+TEST_F (GainFieldEdits, ASingleClickOpensTheFieldWithItsTextSelected)
 {
-    auto& label = input();
-    EXPECT_TRUE (label.isEditableOnSingleClick());
-    EXPECT_FALSE (label.isEditableOnDoubleClick());
-    EXPECT_FALSE (label.doesLossOfFocusDiscardChanges());
-    EXPECT_EQ (label.getJustificationType().getFlags(), juce::Justification::horizontallyCentred);
+    setParameter (processor, outputId, -3.5f);
+    editor = openEditor (processor);
+    HostWindow window (*editor);
+
+    for (const int child : { (int) inputField, (int) outputField })
+    {
+        SCOPED_TRACE (child);
+        auto& label = fieldOf (*editor, child);
+        ASSERT_FALSE (label.isBeingEdited());
+
+        click (label);
+
+        ASSERT_TRUE (label.isBeingEdited());
+        auto* textEditor = label.getCurrentTextEditor();
+        ASSERT_NE (textEditor, nullptr);
+        // Everything is selected, so what the user types replaces it.
+        EXPECT_EQ (textEditor->getHighlightedText(), label.getText());
+        EXPECT_FALSE (textEditor->getHighlightedText().isEmpty());
+
+        label.hideEditor (true);
+    }
+}
+
+TEST_F (GainFieldEdits, NeitherADragNorARightClickOpensTheField)
+{
+    // The label's own mouse handlers are protected; the framework calls them through the component.
+    HostWindow window (*editor);
+    juce::Component& label = input();
+    const auto middle = label.getLocalBounds().getCentre().toFloat();
+    const auto moved = middle.translated (12.0f, 0.0f);
+    const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
+
+    label.mouseDown (mouseEvent (label, middle, middle, 1, false));
+    label.mouseUp (mouseEvent (label, moved, middle, 1, true));
+    EXPECT_FALSE (input().isBeingEdited()) << "after a drag";
+
+    label.mouseDown (mouseEvent (label, middle, middle, 1, false, rightButton));
+    label.mouseUp (mouseEvent (label, middle, middle, 1, false, rightButton));
+    EXPECT_FALSE (input().isBeingEdited()) << "after a right-click";
+}
+
+TEST_F (GainFieldEdits, TextIsCentredHorizontally)
+{
+    EXPECT_EQ (input().getJustificationType().getFlags(), juce::Justification::horizontallyCentred);
 }
 
 TEST_F (GainFieldEdits, HostAutomationShowsOnlyInTheNextEditor)

@@ -50,28 +50,6 @@ void spoilSharedKnobColours()
     lookAndFeel.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::blue);
 }
 
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
-                             int numberOfClicks, bool dragged)
-{
-    const auto now = juce::Time::getCurrentTime();
-
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             downPosition,
-             now,
-             numberOfClicks,
-             dragged };
-}
-
 /** Presses the mouse on the knob below its value box, moves it up by the given distance and releases it. */
 void dragUp (juce::Slider& knob, float pixels)
 {

@@ -116,6 +116,13 @@ rows.append(("The noise engine against a plain loop doing the same arithmetic",
              "Every sample needs its noise level converted from decibels, three noise colours generated and two "
              "filters run; a loop written by hand to do just that is about as fast, so the time goes into the "
              "arithmetic itself, not into overhead."))
+automated = ", ".join(f"{times(figure(f'AutomatedVsHeld/{size}', 'automated_over_held'))} ({size}-sample blocks)"
+                      for size in (64, 512))
+rows.append(("The noise engine with its frequency automated to a new value at every block, against held still",
+             automated,
+             "When a filter's frequency, width or peak changes, its state is carried over into the new design so "
+             "that fast automation cannot make it ring up; that costs a little at the block where a change lands "
+             "and nothing while the settings hold still."))
 whole = "; ".join(
     f"{size}-sample blocks: {times(figures[f'ProcessorVsReference/{size}']['processor_over_reference'])} "
     f"the plain loop, {times(figures[f'ProcessorVsEngine/{size}']['processor_over_engine'])} the engine alone"

@@ -31,19 +31,17 @@ private:
     static int trailingZeros (int value) noexcept;
 };
 
-/** The number of trailing zero bits of a non-zero value. A plain loop: the compiler intrinsics
-    differ from one compiler to the next, and half of all values end it at the first bit. */
+/** The number of trailing zero bits of a non-zero value, in portable code: the compilers'
+    intrinsics differ from one compiler to the next. Isolating the lowest set bit and multiplying
+    it by a de Bruijn sequence puts a different 5-bit pattern in the top bits for each of the 32
+    positions, which the table maps back; no branch and no loop, as fast as the intrinsic. */
 inline int PinkNoiseSource::trailingZeros (int value) noexcept
 {
-    int zeros = 0;
-
-    while ((value & 1) == 0)
-    {
-        value >>= 1;
-        ++zeros;
-    }
-
-    return zeros;
+    static constexpr int positions[32] = { 0,  1,  28, 2,  29, 14, 24, 3,  30, 22, 20, 15, 25, 17, 4,  8,
+                                           31, 27, 13, 23, 21, 19, 16, 7,  26, 12, 18, 6,  11, 5,  10, 9 };
+    const auto bits = static_cast<juce::uint32> (value);
+    const auto lowestBit = bits & (~bits + 1u);
+    return positions[(lowestBit * 0x077CB531u) >> 27];
 }
 
 inline float PinkNoiseSource::nextSample() noexcept

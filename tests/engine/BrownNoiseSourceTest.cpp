@@ -89,6 +89,30 @@ TEST (BrownNoiseSource, NextBlockStartsAtADrawPlusThePreviousLastRawValue)
     EXPECT_EQ (source.rawBlock.size(), (size_t) valuesPerBlock);
 }
 
+TEST (BrownNoiseSource, ABlockWhoseStartIsItsHighestValueIsNormalisedByIt)
+{
+    // A join far above the walk: the next block starts at its highest value and falls from
+    // there, so its extremes must count its start. The walk makes this rare, not impossible.
+    constexpr juce::int64 seed = 5;
+    BrownNoiseSource source;
+    restartBrown (source, seed);
+    reference::Brown expected (seed);
+    source.rawBlock.back() = expected.raw.back() = 100.0f;
+
+    // The first block was normalised before the change in the reference only; skip it.
+    for (int i = 0; i < valuesPerBlock; ++i)
+    {
+        source.nextSample();
+        expected.next();
+    }
+
+    const float first = source.nextSample();
+    EXPECT_EQ (first, 0.8f);
+    EXPECT_EQ (first, expected.next());
+    for (int i = 1; i < valuesPerBlock; ++i)
+        ASSERT_EQ (source.nextSample(), expected.next()) << "value " << i;
+}
+
 TEST (BrownNoiseSource, BlockOfEqualValuesIsHandedOutAsSilence)
 {
     BrownNoiseSource source;

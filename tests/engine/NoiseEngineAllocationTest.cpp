@@ -1,7 +1,11 @@
 #include "AllocationCounter.h"
+#include "EngineSeeding.h"
 #include "NoiseEngine.h"
+#include "ReferenceNoiseEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
 
 TEST (NoiseEngineAllocation, ProcessMakesNoHeapAllocationAfterOneWarmUpCall)
 {
@@ -44,6 +48,45 @@ TEST (NoiseEngineAllocation, ANewEngineNeedsNoWarmUpForBlocksUpToItsReservedSize
     AllocationCounter counter;
     engine.process (buffer);
     EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (NoiseEngineAllocation, AFailedGrowthThrowsAndLeavesTheEngineAsItWas)
+{
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations cannot be made to fail in sanitizer builds";
+
+    NoiseEngine engine;
+    seedEngine (engine, 11, 22, 33);
+    reference::Engine expected (11, 22, 33);
+    engine.prepare (48000.0);
+    expected.prepare (48000.0);
+
+    const auto processBoth = [&] (int channels, int samples)
+    {
+        juce::AudioBuffer<float> actual (channels, samples), reference (channels, samples);
+        actual.clear();
+        reference.clear();
+        engine.process (actual);
+        expected.process (reference);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                ASSERT_EQ (actual.getSample (c, i), reference.getSample (c, i)) << "channel " << c << " sample " << i;
+    };
+
+    processBoth (2, 512);
+
+    juce::AudioBuffer<float> larger (2, 2 * NoiseEngine::reservedSamples);
+    larger.clear();
+    {
+        AllocationCounter::ScopedFailure failure;
+        EXPECT_THROW (engine.process (larger), std::bad_alloc);
+    }
+
+    // The failed call drew no noise and kept the old scratch, so the engine carries on exactly
+    // as if it had never been made, and the larger block goes through once memory is there.
+    processBoth (2, 512);
+    processBoth (2, 2 * NoiseEngine::reservedSamples);
+    processBoth (2, 64);
 }
 
 namespace

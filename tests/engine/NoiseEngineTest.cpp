@@ -94,8 +94,10 @@ INSTANTIATE_TEST_SUITE_P (
         Case { "StereoBrownAcrossBlockJoins", 2, 4096, 12, { 0, 2, 100, 2000, 4, 24 } },
         Case { "MonoSingleSamples", 1, 1, 300, { -36, 2, 25, 20, 0.1f, 12 } },
         Case { "StereoDryOnly", 2, 333, 5, { -6, 1, 0, 20000, 0.1f, 0 } },
-        // Larger than the reserved scratch, and a third channel that shares slot 0's filters.
-        Case { "ThreeChannelsGrowTheScratch", 3, 10000, 3, { -6, 2, 60, 1500, 2, -6 } }),
+        // More channels, then more samples, than the scratch was made for; the third channel
+        // shares slot 0's filters.
+        Case { "ThreeChannelsGrowTheScratch", 3, 64, 20, { -6, 2, 60, 1500, 2, 6 } },
+        Case { "LongMonoBlocksGrowTheScratch", 1, 10000, 3, { -12, 1, 80, 300, 0.5f, 3 } }),
     [] (const auto& testInfo) { return std::string (testInfo.param.label); });
 
 TEST (NoiseEngine, NewEngineMatchesTheReferenceFromTheSeedsItStartedFrom)
@@ -235,10 +237,11 @@ TEST (NoiseEngine, ToneChangeBetweenSamplesSwitchesColourAtTheNextSample)
     engine.prepare (44100.0);
     expected.prepare (44100.0);
 
-    const float tones[] = { 0, 1, 2, 1, 0, 2 };
-    for (int i = 0; i < 600; ++i)
+    // Values between the steps are truncated toward zero.
+    const float tones[] = { 0, 1, 2, 1, 0, 2, 0.6f, 1.9f, 2.4f, 1.5f };
+    for (int i = 0; i < 700; ++i)
     {
-        engine.tone = expected.tone = tones[(i / 7) % 6];
+        engine.tone = expected.tone = tones[(i / 7) % 10];
         auto actualBuffer = makeInput (1, 1, i);
         auto expectedBuffer = actualBuffer;
         engine.process (actualBuffer);
@@ -353,15 +356,22 @@ TEST (NoiseEngine, PrepareRestsTheFiltersButTheNoiseContinues)
     engine.prepare (44100.0);
     expected.prepare (44100.0);
 
+    // Every colour is heard after a prepare, so a prepare that restarted any generator or
+    // smoother would show.
     for (double rate : { 44100.0, 96000.0, 48000.0 })
     {
-        engine.prepare (rate);
-        expected.prepare (rate);
-        auto actualBuffer = makeInput (2, 700, 5);
-        auto expectedBuffer = actualBuffer;
-        engine.process (actualBuffer);
-        expected.process (expectedBuffer);
-        expectIdentical (actualBuffer, expectedBuffer);
+        for (float colour : { 0.0f, 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, tone " + juce::String (colour));
+            engine.prepare (rate);
+            expected.prepare (rate);
+            engine.tone = expected.tone = colour;
+            auto actualBuffer = makeInput (2, 700, 5);
+            auto expectedBuffer = actualBuffer;
+            engine.process (actualBuffer);
+            expected.process (expectedBuffer);
+            expectIdentical (actualBuffer, expectedBuffer);
+        }
     }
     EXPECT_EQ (engine.sampleRate, 48000.0f);
 }

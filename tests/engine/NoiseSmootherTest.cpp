@@ -7,7 +7,7 @@ namespace
 {
 float dcBlock (float m, float& x1, float& y1)
 {
-    const float y = (m - x1) + 0.99f * y1;
+    const float y = (m - x1) + reference::product (0.99f, y1);
     x1 = m;
     y1 = y;
     return y;

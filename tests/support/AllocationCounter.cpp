@@ -17,57 +17,58 @@ namespace
 {
 thread_local std::size_t allocationsOnThisThread = 0;
 thread_local int openCounters = 0;
+thread_local int openFailures = 0;
 
-void* allocate (std::size_t size)
+/** Counts the allocation; false when it is to fail. */
+bool noteAllocation() noexcept
 {
     if (openCounters > 0)
         ++allocationsOnThisThread;
 
-    if (void* memory = __libc_malloc (size == 0 ? 1 : size))
-        return memory;
+    return openFailures == 0;
+}
+
+void* allocate (std::size_t size)
+{
+    if (noteAllocation())
+        if (void* memory = __libc_malloc (size == 0 ? 1 : size))
+            return memory;
 
     throw std::bad_alloc();
 }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (openCounters > 0)
-        ++allocationsOnThisThread;
-
-    if (void* memory = __libc_memalign (static_cast<std::size_t> (alignment), size == 0 ? 1 : size))
-        return memory;
+    if (noteAllocation())
+        if (void* memory = __libc_memalign (static_cast<std::size_t> (alignment), size == 0 ? 1 : size))
+            return memory;
 
     throw std::bad_alloc();
-}
-void noteAllocation() noexcept
-{
-    if (openCounters > 0)
-        ++allocationsOnThisThread;
 }
 } // namespace
 
 extern "C" void* malloc (std::size_t size)
 {
-    noteAllocation();
-    return __libc_malloc (size);
+    return noteAllocation() ? __libc_malloc (size) : nullptr;
 }
 
 extern "C" void* calloc (std::size_t numItems, std::size_t size)
 {
-    noteAllocation();
-    return __libc_calloc (numItems, size);
+    return noteAllocation() ? __libc_calloc (numItems, size) : nullptr;
 }
 
 extern "C" void* realloc (void* memory, std::size_t size)
 {
-    noteAllocation();
-    return __libc_realloc (memory, size);
+    return noteAllocation() ? __libc_realloc (memory, size) : nullptr;
 }
 
 AllocationCounter::AllocationCounter() : startCount (allocationsOnThisThread) { ++openCounters; }
 AllocationCounter::~AllocationCounter() { --openCounters; }
 
 std::size_t AllocationCounter::count() const noexcept { return allocationsOnThisThread - startCount; }
+
+AllocationCounter::ScopedFailure::ScopedFailure() { ++openFailures; }
+AllocationCounter::ScopedFailure::~ScopedFailure() { --openFailures; }
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
@@ -97,6 +98,8 @@ void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { 
 AllocationCounter::AllocationCounter() : startCount (0) {}
 AllocationCounter::~AllocationCounter() = default;
 std::size_t AllocationCounter::count() const noexcept { return 0; }
+AllocationCounter::ScopedFailure::ScopedFailure() = default;
+AllocationCounter::ScopedFailure::~ScopedFailure() = default;
 
 #endif
 

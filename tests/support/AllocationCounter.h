@@ -17,6 +17,18 @@ public:
     /** False in sanitizer builds, whose own allocator replaces ours. */
     static bool isAvailable() noexcept;
 
+    /** While one is open, every heap allocation on the calling thread fails: malloc and its
+        relatives return null and operator new throws std::bad_alloc. Only where isAvailable(). */
+    class ScopedFailure
+    {
+    public:
+        ScopedFailure();
+        ~ScopedFailure();
+
+        ScopedFailure (const ScopedFailure&) = delete;
+        ScopedFailure& operator= (const ScopedFailure&) = delete;
+    };
+
 private:
     std::size_t startCount;
 };

@@ -13,6 +13,15 @@
 
 namespace reference
 {
+/** A product rounded to float before anything is added to it. The compiler may not fuse it
+    into a multiply-add (it passes through memory), so the reference keeps the specified order
+    even in a build that contracts a*b+c, and the engine is held to it there too. */
+inline float product (float a, float b)
+{
+    volatile float rounded = a * b;
+    return rounded;
+}
+
 struct Pink
 {
     explicit Pink (juce::int64 seed) : random (seed)
@@ -61,7 +70,7 @@ struct Brown
         for (int i = 0; i < 20000; ++i)
         {
             const float u = random.nextFloat();
-            raw.push_back ((raw.back() * 0.95f + 2.0f * u) - 1.0f);
+            raw.push_back ((product (raw.back(), 0.95f) + product (2.0f, u)) - 1.0f);
         }
         highest = *std::max_element (raw.begin(), raw.end());
         lowest = *std::min_element (raw.begin(), raw.end());
@@ -108,7 +117,7 @@ struct Smoother
             window.pop_front();
             m = sum / 4.0f;
         }
-        const float y = (m - x1) + 0.99f * y1;
+        const float y = (m - x1) + product (0.99f, y1);
         x1 = m;
         y1 = y;
         return y;
@@ -161,7 +170,7 @@ struct Engine
                 const float g = juce::Decibels::decibelsToGain (noiseDb);
                 const float wet = bandPass[(size_t) (c & 1)].processSample (g * n);
                 const float m = mix / 100.0f;
-                const float x = (1.0f - m) * buffer.getSample (c, i) + m * wet;
+                const float x = product (1.0f - m, buffer.getSample (c, i)) + product (m, wet);
                 buffer.setSample (c, i, peak[(size_t) (c & 1)].processSample (x));
             }
     }

@@ -24,8 +24,10 @@ public:
         sharesAPropertyName     // two attributes that become one property name in the value tree
     };
 
-    /** Elements may nest this deep; a state the plug-in writes nests two deep. */
-    static constexpr int maximumDepth = 256;
+    /** Elements may nest this deep; a state the plug-in writes nests two deep. Under the address
+        sanitizer the framework's reader needs some 2.5 kB of stack per level, so this depth is
+        read on a 256 kB stack even then. */
+    static constexpr int maximumDepth = 64;
 
     /** The reason to refuse the text that the framework would read from this blob, or none. A blob
         without a valid header is the framework's to ignore, and gives none. */

@@ -190,14 +190,26 @@ TEST (FiniteParameters, TextsOfNonFiniteNumbersAreStoredAsTheValueTheyGive)
 
 TEST (FiniteParameters, SavedNonFiniteValuesAreNotSavedAgain)
 {
-    const std::pair<const char*, const char*> cases[] = { { "nan", "20.0" }, { "-inf", "20.0" }, { "INF", "20000.0" } };
+    const std::pair<const char*, float> cases[] = { { "nan", 20.0f }, { "-inf", 20.0f }, { "INF", 20000.0f } };
 
-    for (const auto& [text, stored] : cases)
+    for (const auto& [text, value] : cases)
     {
-        SCOPED_TRACE (text);
-        SkyrailAudioProcessor processor;
-        restore (processor, blobOf ("<PARAM id=\"freq\" value=\"" + juce::String (text) + "\"/>"));
-        EXPECT_EQ (savedValueOf (processor, "freq"), stored);
+        // Also when the parameter already holds the value the text gives, and so does not change.
+        for (const bool alreadyThere : { false, true })
+        {
+            SCOPED_TRACE (juce::String (text) + (alreadyThere ? ", already there" : ""));
+            SkyrailAudioProcessor processor;
+            if (alreadyThere)
+            {
+                auto* freq = processor.parameters.getParameter ("freq");
+                freq->setValueNotifyingHost (freq->convertTo0to1 (value));
+                save (processor);
+            }
+
+            restore (processor, blobOf ("<PARAM id=\"freq\" value=\"" + juce::String (text) + "\"/>"));
+            EXPECT_EQ (valueOf (processor, "freq"), value);
+            EXPECT_EQ (savedValueOf (processor, "freq"), juce::var ((double) value).toString());
+        }
     }
 }
 

@@ -96,7 +96,9 @@ juce::String foreignElements (juce::Random& random, int count, int depth = 0)
     and spelling, any texts, and from a few to a few thousand foreign elements. */
 juce::String foreignDocument (juce::Random& random)
 {
-    const int counts[] = { 1, 3, 10, 100, 1000, 3000 };
+    // Large documents are rarer: saving one takes time quadratic in its number of children.
+    const int counts[] = { 1, 2, 3, 5, 10, 30, 100, 300, 1000, 3000 };
+    const int count = counts[juce::jmin (random.nextInt (10), random.nextInt (10))];
     const auto root = random.nextBool() ? "PARAMETERS" : "parameters";
     juce::String children;
 
@@ -112,7 +114,7 @@ juce::String foreignDocument (juce::Random& random)
         children << param.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     }
 
-    children << foreignElements (random, counts[random.nextInt ((int) std::size (counts))]);
+    children << foreignElements (random, count);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- kept elsewhere -->\n<" + juce::String (root)
            + " marker=\"foreign\">" + children + "</" + root + ">";
 }

@@ -337,7 +337,8 @@ TEST_F (StateTest, EachReasonToRefuseLeavesEverythingAsItWas)
     for (const auto& [reason, label, blob] : cases)
     {
         SCOPED_TRACE (label);
-        EXPECT_EQ (SavedStateGuard::screen (blob.getData(), (int) blob.getSize()), reason);
+        // Stops here: a blob that is not refused could hang the framework's reader.
+        ASSERT_EQ (SavedStateGuard::screen (blob.getData(), (int) blob.getSize()), reason);
         blobs.emplace_back (label, blob);
     }
 

@@ -216,12 +216,9 @@ void SavedStateGuard::mendValues (juce::ValueTree& state, const juce::AudioProce
     {
         const auto* parameter = parameters.getParameter (child.getProperty ("id").toString());
 
-        if (parameter == nullptr || ! child.hasProperty ("value"))
-            continue;
-
-        const auto& value = child.getProperty ("value");
-
-        if (const auto storable = storableValue (value, *parameter); ! storable.equalsWithSameType (value))
-            child.setProperty ("value", storable, nullptr);
+        // Binary data reads as 0 and needs nothing; comparing an empty block reads a null pointer.
+        if (const auto& value = child.getProperty ("value"); parameter != nullptr && value.isString())
+            if (const auto storable = storableValue (value, *parameter); storable.toString() != value.toString())
+                child.setProperty ("value", storable, nullptr);
     }
 }

@@ -47,8 +47,9 @@ public:
     void updateEngineParameters();
 
     /** Writes a parameter's `value` property in the state tree and sets the parameter from it, on
-        the message thread. The only way to write the tree directly: it shares one lock with saves
-        and restores on other threads. A text keeps its meaning but is made storable and finite
+        the message thread. Direct writes to the tree go through here (the parameter state keeps
+        its writing members to the processor): they share one lock with saves and restores on
+        other threads. A text keeps its meaning but is made storable and finite
         (SavedStateGuard::storableValue); the tree keeps it only while the parameter holds its
         number, and otherwise the value the parameter holds, as a restore of it would. */
     void setParameterValueProperty (const juce::String& parameterId, const juce::var& newValue);

@@ -10,16 +10,6 @@ namespace
 {
 const juce::Colour white { 0xffffffff };
 const juce::Colour invisibleWhite { 0x00ffffff };
-
-/** The text the parameter state is given for what was typed into a gain field. The framework's
-    number reader turns a text beginning with "nan" into not-a-number, which the parameter would
-    take as its value; such a text is read as 0, like any other text that holds no number. An
-    exponent too long for the reader is replaced by what the number means. */
-juce::String readableGainText (const juce::String& typed)
-{
-    const auto readable = withReadableExponent (typed);
-    return std::isnan (readable.getDoubleValue()) ? juce::String ("0") : readable;
-}
 } // namespace
 
 SkyrailAudioProcessorEditor::SkyrailAudioProcessorEditor (SkyrailAudioProcessor& processorToEdit,
@@ -117,7 +107,7 @@ void SkyrailAudioProcessorEditor::initializeGainField (juce::Label& field, const
 void SkyrailAudioProcessorEditor::commitGainText (juce::Label& field, const juce::String& parameterId)
 {
     // The parameter state reads the leading number of the text, clamps and snaps it, and tells the host.
-    processorRef.setParameterValueProperty (parameterId, readableGainText (field.getTextValue().toString()));
+    processorRef.setParameterValueProperty (parameterId, field.getTextValue().getValue());
 
     showGain (field, parameterId);
 }

@@ -2,181 +2,223 @@
 
 #include "ParameterValueTexts.h"
 
-#include <algorithm>
+#include <expat.h>
+
 #include <cmath>
-#include <cstring>
+#include <limits>
+#include <memory>
 #include <set>
-#include <string>
 #include <string_view>
 
 namespace
 {
-// Strict UTF-8: every sequence complete and in its shortest form, no surrogates, nothing above
-// U+10FFFF. The framework's own check lets shortened and overlong forms through, which its reader
-// then runs past or mangles.
-bool isStrictUtf8 (std::string_view text)
+using Refusal = SavedStateGuard::Refusal;
+
+bool isFrameworkWhitespace (char c)
 {
-    static constexpr juce::uint32 smallestCode[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-    for (size_t i = 0; i < text.size();)
+// The framework allocates a binary attribute's stated size as it stands, reading it as its own
+// integer reader does (wrapping, a leading minus negating). Its writer states n bytes in at least
+// 4n/3 characters, so no more than that is ever needed.
+bool statedSizeFitsText (std::string_view value, size_t dot)
+{
+    size_t i = 0;
+    while (i < dot && isFrameworkWhitespace (value[i]))
+        ++i;
+
+    const bool negative = i < dot && value[i] == '-';
+    i += negative ? 1 : 0;
+
+    juce::uint32 size = 0;
+    for (; i < dot && value[i] >= '0' && value[i] <= '9'; ++i)
+        size = size * 10u + (juce::uint32) (value[i] - '0');
+
+    if (size == 0)
+        return true;
+
+    return ! negative && size <= (juce::uint32) std::numeric_limits<int>::max()
+           && (juce::uint64) size * 4 <= (juce::uint64) (value.size() - dot - 1) * 3;
+}
+
+/** Follows expat through the document and stops it at the first reason to refuse. */
+class ExpatScreen
+{
+public:
+    ExpatScreen() : parser (XML_ParserCreate ("UTF-8"), &XML_ParserFree)
     {
-        const auto lead = (juce::uint8) text[i];
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+        XML_SetUserData (parser.get(), this);
+        XML_SetElementHandler (parser.get(), startElement, endElement);
+        XML_SetCharacterDataHandler (parser.get(), characters);
+        XML_SetProcessingInstructionHandler (parser.get(), instruction);
+        XML_SetStartCdataSectionHandler (parser.get(), cdataSection);
+        XML_SetStartDoctypeDeclHandler (parser.get(), documentType);
+    }
 
-        if (length == 0 || i + length > text.size())
-            return false;
+    Refusal read (std::string_view text)
+    {
+        const auto status = XML_Parse (parser.get(), text.data(), (int) text.size(), XML_TRUE);
 
-        auto code = (juce::uint32) (length == 1 ? lead : lead & (0x7f >> length));
+        if (refusal == Refusal::none && status != XML_STATUS_OK)
+            refusal = Refusal::notWellFormed;
 
-        for (size_t k = 1; k < length; ++k)
+        return refusal;
+    }
+
+private:
+    static ExpatScreen& of (void* userData) { return *static_cast<ExpatScreen*> (userData); }
+
+    void refuse (Refusal reason)
+    {
+        refusal = reason;
+        XML_StopParser (parser.get(), XML_FALSE);
+    }
+
+    static void XMLCALL startElement (void* userData, const XML_Char*, const XML_Char** attributes)
+    {
+        auto& screen = of (userData);
+        screen.instructionBeforeText = false;
+
+        if (++screen.depth > SavedStateGuard::maximumDepth)
+            return screen.refuse (Refusal::nestedTooDeeply);
+
+        screen.checkAttributes (attributes);
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& screen = of (userData);
+        screen.instructionBeforeText = false;
+        --screen.depth;
+    }
+
+    // The framework's reader skips an instruction as if it were white space, finds text, steps
+    // back to before the instruction to read the text, and so on for ever.
+    static void XMLCALL instruction (void* userData, const XML_Char*, const XML_Char*)
+    {
+        auto& screen = of (userData);
+        screen.instructionBeforeText = screen.depth > 0;
+    }
+
+    static void XMLCALL characters (void* userData, const XML_Char* text, int length)
+    {
+        auto& screen = of (userData);
+
+        if (screen.instructionBeforeText
+            && std::string_view (text, (size_t) length).find_first_not_of (" \t\r\n") != std::string_view::npos)
+            screen.refuse (Refusal::textAfterInstruction);
+    }
+
+    static void XMLCALL cdataSection (void* userData)
+    {
+        of (userData).instructionBeforeText = false;
+    }
+
+    // The framework reads declarations on its own terms: it drops attribute defaults, reads an
+    // entity declared elsewhere as its name, and counts brackets inside quoted text.
+    static void XMLCALL documentType (void* userData, const XML_Char*, const XML_Char* systemId,
+                                      const XML_Char* publicId, int hasInternalSubset)
+    {
+        if (systemId != nullptr || publicId != nullptr || hasInternalSubset != 0)
+            of (userData).refuse (Refusal::declaresDocumentType);
+    }
+
+    // The value tree turns an attribute "base64:x" whose text has a dot into binary data named "x".
+    void checkAttributes (const XML_Char** attributes)
+    {
+        std::set<std::string_view> propertyNames;
+
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
         {
-            const auto next = (juce::uint8) text[i + k];
+            const std::string_view name (attribute[0]), value (attribute[1]);
+            const auto dot = value.find ('.');
+            const bool binary = name.substr (0, 7) == "base64:" && dot != std::string_view::npos;
 
-            if ((next & 0xc0) != 0x80)
-                return false;
+            if (binary && ! statedSizeFitsText (value, dot))
+                return refuse (Refusal::binaryLargerThanText);
 
-            code = (code << 6) | (next & 0x3fu);
+            if (! propertyNames.insert (binary ? name.substr (7) : name).second)
+                return refuse (Refusal::sharesAPropertyName);
         }
-
-        if (code < smallestCode[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-
-        i += length;
     }
 
-    return true;
-}
+    std::unique_ptr<XML_ParserStruct, decltype (&XML_ParserFree)> parser;
+    Refusal refusal = Refusal::none;
+    int depth = 0;
+    bool instructionBeforeText = false;
+};
 
-// Only the predefined entities and references to characters, each closed by its semicolon: the
-// framework's reader runs past the end of a text that stops inside a reference, and turns a
-// reference to a code point that is no character into bytes that are not UTF-8.
-bool referencesAreWellFormed (std::string_view text)
+// XML 1.0 cannot carry these characters, not even as references, and the framework's writer
+// writes them as references all the same. Each is replaced by a character that the framework's
+// number reader treats alike: a space for the white space among them, else U+FFFD.
+juce::String withCharactersXmlCanCarry (const juce::String& text)
 {
-    for (auto i = text.find ('&'); i != std::string_view::npos; i = text.find ('&', i + 1))
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
-        // The longest name allowed, "#x10FFFF", has eight characters.
-        const auto end = text.substr (i + 1, 9).find (';');
+        auto c = p.getAndAdvance();
 
-        if (end == std::string_view::npos)
-            return false;
+        if (c == 0x0b || c == 0x0c)
+            c = ' ';
+        else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0xd800 && c <= 0xdfff) || c == 0xfffe
+                 || c == 0xffff || c > 0x10ffff)
+            c = 0xfffd;
 
-        const auto name = text.substr (i + 1, end);
-
-        if (name == "amp" || name == "quot" || name == "apos" || name == "lt" || name == "gt")
-            continue;
-
-        if (name.empty() || name[0] != '#')
-            return false;
-
-        const bool hex = name.substr (0, 2) == "#x";
-        const auto digits = name.substr (hex ? 2 : 1);
-        const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
-
-        if (digits.empty() || digits.find_first_not_of (allowed) != std::string_view::npos)
-            return false;
-
-        const auto code = std::stol (std::string (digits), nullptr, hex ? 16 : 10);
-
-        if (code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
+        result += c;
     }
 
-    return true;
-}
-
-// Processing instructions are allowed only as the declaration that opens the document.
-bool hasProcessingInstructionAfterDeclaration (std::string_view text)
-{
-    const auto first = text.find ("<?");
-
-    if (first == std::string_view::npos)
-        return false;
-
-    const auto declarationEnd = text.find ("?>", first + 2);
-
-    return first != text.find_first_not_of (" \t\r\n") || declarationEnd == std::string_view::npos
-           || text.find ("<?", declarationEnd + 2) != std::string_view::npos;
-}
-
-bool containsIgnoringCase (std::string_view text, std::string_view lowerCaseWord)
-{
-    return std::search (text.begin(), text.end(), lowerCaseWord.begin(), lowerCaseWord.end(),
-                        [] (char a, char b) { return (a >= 'A' && a <= 'Z' ? (char) (a - 'A' + 'a') : a) == b; })
-           != text.end();
-}
-
-// Every tag that opens an element, counted whether or not it is closed again: an upper bound of
-// how deep the framework's reader, which descends once per nested element, can go.
-size_t countOpeningTags (std::string_view text)
-{
-    size_t count = 0;
-
-    for (auto i = text.find ('<'); i != std::string_view::npos && i + 1 < text.size(); i = text.find ('<', i + 1))
-        count += std::strchr ("/!?", text[i + 1]) == nullptr ? 1 : 0;
-
-    return count;
+    return result;
 }
 } // namespace
 
-// Texts that the framework's XML reader mishandles, none of which the system ever writes: bytes
-// that are not UTF-8 (it reads past the end of the text), a processing instruction after the
-// declaration (it never returns when text follows one inside an element), a document type
-// declaration (its entities expand without bound), malformed references, attributes marked as
-// binary data (their stated size is allocated as it stands) and more elements than a state could
-// need (the reader's recursion could exhaust the stack). The text is the part of the blob that
-// the framework would read; a blob that holds such a text is ignored.
-bool SavedStateGuard::isSafeToRead (const void* data, int sizeInBytes)
+// The text is the part of the blob that the framework reads: at most the stated length, up to the
+// first zero byte.
+SavedStateGuard::Refusal SavedStateGuard::screen (const void* data, int sizeInBytes)
 {
-    // A state holds one element per parameter; the rest is room for what other versions may add.
-    constexpr size_t maximumElements = 256;
-
-    if (sizeInBytes <= 8)
-        return true;
-
     const auto* bytes = static_cast<const char*> (data);
-    const auto numBytes = juce::jmin (sizeInBytes - 8, (int) juce::ByteOrder::littleEndianInt (bytes + 4));
 
-    if (numBytes <= 0)
-        return true;
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+        return Refusal::none;
 
-    const std::string_view text (bytes + 8, (size_t) numBytes);
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
 
-    return isStrictUtf8 (text) && referencesAreWellFormed (text)
-           && ! hasProcessingInstructionAfterDeclaration (text) && ! containsIgnoringCase (text, "<!doctype")
-           && text.find ("base64:") == std::string_view::npos && countOpeningTags (text) <= maximumElements;
+    if (length <= 0)
+        return Refusal::none;
+
+    const std::string_view text (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
+    return ExpatScreen().read (text.substr (0, text.find ('\0')));
 }
 
-// An element that repeats an attribute makes no well-formed document. The framework would read
-// the first occurrence but save the last, so the saved state would not restore what it was
-// saved from.
-bool SavedStateGuard::repeatsAnAttribute (const juce::ValueTree& tree)
+juce::var SavedStateGuard::storableValue (const juce::var& value, const juce::RangedAudioParameter& parameter)
 {
-    std::set<juce::String> names;
+    auto result = value;
 
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        if (! names.insert (tree.getPropertyName (i).toString()).second)
-            return true;
+    if (value.isString())
+        if (const auto text = withCharactersXmlCanCarry (withReadableExponent (value.toString())); text != value.toString())
+            result = text;
 
-    return std::any_of (tree.begin(), tree.end(), [] (const auto& child) { return repeatsAnAttribute (child); });
+    const auto number = (double) result;
+
+    if (std::isfinite (number))
+        return result;
+
+    // As text: a text that replaces a number always counts as a change in the tree.
+    const auto taken = parameter.convertFrom0to1 (parameter.convertTo0to1 (std::isnan (number) ? 0.0f : (float) number));
+    return juce::var ((double) taken).toString();
 }
 
-// Saved values of the parameters that the framework's number reader cannot take as they stand.
-// One that reads as not-a-number would make its parameter non-finite; it is read as a text that
-// holds no number, which gives 0.
-void SavedStateGuard::mendUnreadableValues (juce::ValueTree& state, const juce::StringArray& parameterIds)
+void SavedStateGuard::mendValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : state)
     {
-        const auto& value = child.getProperty ("value");
+        const auto* parameter = parameters.getParameter (child.getProperty ("id").toString());
 
-        if (! parameterIds.contains (child.getProperty ("id").toString()) || ! value.isString())
-            continue;
-
-        const auto text = value.toString();
-
-        if (const auto readable = withReadableExponent (text); readable != text)
-            child.setProperty ("value", readable, nullptr);
-        else if (std::isnan ((double) value))
-            child.setProperty ("value", "0", nullptr);
+        // Binary data reads as 0 and needs nothing; comparing an empty block reads a null pointer.
+        if (const auto& value = child.getProperty ("value"); parameter != nullptr && value.isString())
+            if (const auto storable = storableValue (value, *parameter); storable.toString() != value.toString())
+                child.setProperty ("value", storable, nullptr);
     }
 }

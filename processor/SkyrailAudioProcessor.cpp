@@ -27,19 +27,13 @@ void applyGain (juce::AudioBuffer<float>& buffer, int numChannels, const std::at
     }
 }
 
-juce::StringArray parameterIds()
-{
-    juce::StringArray ids;
-    for (const auto* id : parameterOrder)
-        ids.add (*id);
-    return ids;
-}
-
 // The framework resets a parameter that a document leaves out to its default. It keeps its
 // current value instead, in a child appended for it, so that later saves carry it as well.
 void addMissingParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
 {
-    auto ids = parameterIds();
+    juce::StringArray ids;
+    for (const auto* id : parameterOrder)
+        ids.add (*id);
     ids.sort (false);
 
     for (const auto& id : ids)
@@ -52,6 +46,20 @@ void addMissingParameters (juce::ValueTree& state, juce::AudioProcessorValueTree
                                                            { "value", (double) parameters.getRawParameterValue (id)->load() } }),
                                nullptr);
     }
+}
+// The framework's snapping to the interval, except that not-a-number is taken as 0, as a text
+// without a number is. Every value a parameter takes passes through here, from the host's
+// normalised value, a text or the state tree alike, so none is ever non-finite.
+juce::NormalisableRange<float> finiteRange (float start, float end, float interval, float skew)
+{
+    juce::NormalisableRange<float> range (start, end, {}, {}, [interval] (float rangeStart, float rangeEnd, float value) {
+        value = std::isnan (value) ? 0.0f : value;
+        value = rangeStart + interval * std::floor ((value - rangeStart) / interval + 0.5f);
+        return value <= rangeStart ? rangeStart : (value >= rangeEnd ? rangeEnd : value);
+    });
+    range.interval = interval;
+    range.skew = skew;
+    return range;
 }
 } // namespace
 
@@ -151,7 +159,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout SkyrailAudioProcessor::creat
         created.push_back (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { row.id, 1 },
             row.name,
-            juce::NormalisableRange<float> (row.start, row.end, row.interval, row.skew),
+            finiteRange (row.start, row.end, row.interval, row.skew),
             row.defaultValue,
             attributes));
     }
@@ -159,10 +167,35 @@ juce::AudioProcessorValueTreeState::ParameterLayout SkyrailAudioProcessor::creat
     return { created.begin(), created.end() };
 }
 
+juce::ValueTree SkyrailAudioProcessor::childOf (const juce::String& parameterId) const
+{
+    for (int i = parameters.state.getNumChildren(); --i >= 0;)
+        if (const auto child = parameters.state.getChild (i); child.getProperty ("id").toString() == parameterId)
+            return child;
+
+    return {};
+}
+
 void SkyrailAudioProcessor::setParameterValueProperty (const juce::String& parameterId, const juce::var& newValue)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto& parameter = *parameters.getParameter (parameterId);
+    const auto& heldValue = *parameters.getRawParameterValue (parameterId);
+    const auto value = SavedStateGuard::storableValue (newValue, parameter);
+
     const juce::ScopedLock lock (stateLock);
-    parameters.getParameterAsValue (parameterId).setValue (newValue);
+    auto child = childOf (parameterId);
+    child.setProperty ("value", value, nullptr);
+
+    // The framework follows a written value only in a child whose type is spelled "PARAM"; a
+    // restored document may spell it otherwise. It is followed here as the framework would.
+    if (const auto number = (float) value; ! child.hasType ("PARAM") && number != heldValue.load())
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (number));
+
+    // A restore replaces a value that its parameter does not hold by the one it does; so does this,
+    // and a restored save is saved again byte for byte.
+    if ((float) value != heldValue.load())
+        child.setProperty ("value", (double) heldValue.load(), nullptr);
 }
 
 void SkyrailAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -177,23 +210,23 @@ void SkyrailAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+// Screening, parsing and mending happen on the restoring thread without the lock; it is held for
+// the tree work alone. The root's tag is compared with "PARAMETERS" rather than the tree's current
+// type: an accepted type differs from it in letter case at most, so the outcome is the same.
 void SkyrailAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! SavedStateGuard::isSafeToRead (data, sizeInBytes))
+    if (SavedStateGuard::screen (data, sizeInBytes) != SavedStateGuard::Refusal::none)
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    const juce::ScopedLock lock (stateLock);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (xml == nullptr || ! xml->hasTagName ("PARAMETERS"))
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
+    SavedStateGuard::mendValues (state, parameters);
 
-    if (SavedStateGuard::repeatsAnAttribute (state))
-        return;
-
-    SavedStateGuard::mendUnreadableValues (state, parameterIds());
+    const juce::ScopedLock lock (stateLock);
     addMissingParameters (state, parameters);
     parameters.replaceState (state);
 }

@@ -2,6 +2,7 @@
 
 #include "NoiseEngine.h"
 #include "ParameterIds.h"
+#include "SkyrailParameterState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,16 +46,22 @@ public:
     /** Copies the current value of every parameter into the engine's parameter block. */
     void updateEngineParameters();
 
-    /** Writes a parameter's `value` property in the state tree, which sets the parameter from it.
-        The framework's parameter state does not guard direct writes to its tree against a save or
-        restore on another thread, so they share one lock with those. */
+    /** Writes a parameter's `value` property in the state tree and sets the parameter from it, on
+        the message thread. Direct writes to the tree go through here (the parameter state keeps
+        its writing members to the processor): they share one lock with saves and restores on
+        other threads. A text keeps its meaning but is made storable and finite
+        (SavedStateGuard::storableValue); the tree keeps it only while the parameter holds its
+        number, and otherwise the value the parameter holds, as a restore of it would. */
     void setParameterValueProperty (const juce::String& parameterId, const juce::var& newValue);
 
-    juce::AudioProcessorValueTreeState parameters;
+    SkyrailParameterState parameters;
     NoiseEngine engine;
 
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** The child that the framework connects to the parameter: the last one that names it. */
+    juce::ValueTree childOf (const juce::String& parameterId) const;
 
     juce::CriticalSection stateLock;
 

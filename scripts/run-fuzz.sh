@@ -9,12 +9,13 @@ cd "$(dirname "$0")/.."
 
 build_dir=build-fuzz
 seconds="${SKYRAIL_FUZZ_SECONDS:-60}"
+jobs="${SKYRAIL_JOBS:-$(nproc)}"
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSKYRAIL_SANITIZERS=fuzzer-no-link,address,undefined \
     -DSKYRAIL_BUILD_FUZZER=ON -DSKYRAIL_BUILD_TESTS=OFF -DSKYRAIL_BUILD_BENCHMARKS=OFF
-cmake --build "$build_dir" --parallel "$(nproc)" --target skyrail_state_fuzzer
+cmake --build "$build_dir" --parallel "$jobs" --target skyrail_state_fuzzer
 
 fuzzer="$build_dir/tests/fuzz/skyrail_state_fuzzer"
 findings="$build_dir/findings"

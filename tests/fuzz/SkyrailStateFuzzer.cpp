@@ -1,6 +1,8 @@
 // Hands arbitrary bytes to the state restore, as a damaged or hostile session would, and stops the
-// run when a parameter or the processed audio ends up non-finite, a parameter leaves its range, or
-// the state saved afterwards does not restore the same values in another processor.
+// run when a refused blob changes anything, a parameter or the processed audio ends up non-finite,
+// a parameter leaves its range, or the state saved afterwards does not restore the same values in
+// another processor which then saves the same bytes.
+#include "SavedStateGuard.h"
 #include "SkyrailAudioProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -71,13 +73,20 @@ std::vector<float> valuesOf (SkyrailAudioProcessor& processor)
     return values;
 }
 
-void requireSameValuesAfterReopening (Fixture& f)
+juce::MemoryBlock save (juce::AudioProcessor& processor)
 {
-    juce::MemoryBlock saved;
-    f.processor.getStateInformation (saved);
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+void requireSameStateAfterReopening (Fixture& f)
+{
+    const auto saved = save (f.processor);
     f.reopened.setStateInformation (f.defaults.getData(), (int) f.defaults.getSize());
     f.reopened.setStateInformation (saved.getData(), (int) saved.getSize());
     require (valuesOf (f.reopened) == valuesOf (f.processor));
+    require (save (f.reopened) == saved);
 }
 
 void requireFinite (const juce::AudioBuffer<float>& buffer)
@@ -93,10 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& f = fixture();
 
     // Every input starts from the defaults, so that a finding replays from its input alone.
+    const auto sizeInBytes = (int) std::min (size, (std::size_t) std::numeric_limits<int>::max());
     f.processor.setStateInformation (f.defaults.getData(), (int) f.defaults.getSize());
-    f.processor.setStateInformation (data, (int) std::min (size, (std::size_t) std::numeric_limits<int>::max()));
+    f.processor.setStateInformation (data, sizeInBytes);
+
+    if (SavedStateGuard::screen (data, sizeInBytes) != SavedStateGuard::Refusal::none)
+        require (save (f.processor) == f.defaults);
+
     requireParametersFiniteAndInRange (f.processor);
-    requireSameValuesAfterReopening (f);
+    requireSameStateAfterReopening (f);
 
     f.processor.prepareToPlay (48000.0, f.block.getNumSamples());
     f.block.makeCopyOf (f.input, true);

@@ -1,8 +1,12 @@
+#include "SavedStateGuard.h"
 #include "SkyrailAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -278,48 +282,182 @@ TEST_F (StateTest, TextsThatAreNoDocumentOrHaveAnotherRootAreIgnored)
     expectEachIgnored (cases);
 }
 
-// Documents that the framework's reader mishandles: it hangs, reads or allocates without bound,
-// or saves something other than what it read. The system writes none of these.
-TEST_F (StateTest, ConstructsTheSystemNeverWritesAreIgnored)
+namespace
+{
+juce::String repeated (const juce::String& text, int times)
+{
+    return juce::String::repeatedString (text, times);
+}
+
+/** Root and children nested to the given depth, "freq" set to 1000 at the second level. */
+juce::String documentNestedTo (int depth)
+{
+    return documentWith ("<PARAM id=\"freq\" value=\"1000\"/>" + repeated ("<X>", depth - 1) + repeated ("</X>", depth - 1));
+}
+} // namespace
+
+// Every reason to refuse, each with texts it condemns. None of them is ever written by the plug-in,
+// and the tests below show what the framework does with each.
+TEST_F (StateTest, EachReasonToRefuseLeavesEverythingAsItWas)
+{
+    using Refusal = SavedStateGuard::Refusal;
+    const juce::String freq = "<PARAM id=\"freq\" value=\"1000\"/>";
+    const std::tuple<Refusal, const char*, juce::MemoryBlock> cases[] = {
+        { Refusal::notWellFormed, "undefined entity", blobOf (documentWith (freq + "<X a=\"&nbsp;\"/>")) },
+        { Refusal::notWellFormed, "reference without semicolon", blobOf (documentWith (freq + "<X a=\"&amp\"/>")) },
+        { Refusal::notWellFormed, "empty reference", blobOf (documentWith (freq + "<X a=\"&#;\"/>")) },
+        { Refusal::notWellFormed, "reference beyond Unicode", blobOf (documentWith (freq + "<X a=\"&#xFFFFFFFF;\"/>")) },
+        { Refusal::notWellFormed, "reference to a surrogate", blobOf (documentWith (freq + "<X a=\"&#xD800;\"/>")) },
+        { Refusal::notWellFormed, "reference to a control character", blobOf (documentWith (freq + "<X a=\"&#1;\"/>")) },
+        { Refusal::notWellFormed, "reference cut by the end of the text", blobOf (documentWith (freq) + "&#x3") },
+        { Refusal::notWellFormed, "repeated value", blobOf (documentWith ("<PARAM id=\"freq\" value=\"1000\" value=\"2000\"/>")) },
+        { Refusal::notWellFormed, "repeated id", blobOf (documentWith ("<PARAM id=\"freq\" id=\"mix\" value=\"75\"/>")) },
+        { Refusal::notWellFormed, "closing tag of another element", blobOf (documentWith ("<PARAM id=\"freq\" value=\"1000\"></X>")) },
+        { Refusal::nestedTooDeeply, "one level too deep", blobOf (documentNestedTo (SavedStateGuard::maximumDepth + 1)) },
+        { Refusal::nestedTooDeeply, "a million levels", blobOf (documentNestedTo (1000000)) },
+        { Refusal::declaresDocumentType, "an entity", blobOf (declaration + "<!DOCTYPE PARAMETERS [<!ENTITY f \"1000\">]>"
+                                                          + "<PARAMETERS><PARAM id=\"freq\" value=\"&f;\"/></PARAMETERS>") },
+        { Refusal::declaresDocumentType, "an attribute default", blobOf (declaration + "<!DOCTYPE PARAMETERS [<!ATTLIST PARAM value CDATA \"1000\">]>"
+                                                                   + "<PARAMETERS><PARAM id=\"freq\"/></PARAMETERS>") },
+        { Refusal::declaresDocumentType, "an external subset", blobOf (declaration + "<!DOCTYPE PARAMETERS SYSTEM \"state.dtd\">"
+                                                                 + "<PARAMETERS><PARAM id=\"freq\" value=\"&f;\"/></PARAMETERS>") },
+        { Refusal::textAfterInstruction, "text", blobOf (documentWith (freq + "<?note?>text")) },
+        { Refusal::textAfterInstruction, "a reference after a comment", blobOf (documentWith (freq + "<X><?note?> <!-- c --> &amp;</X>")) },
+        { Refusal::textAfterInstruction, "text on both sides", blobOf (documentWith (freq + "a<?note?>b")) },
+        { Refusal::binaryLargerThanText, "16 MiB in four characters", blobOf (documentWith (freq + "<X base64:data=\"16777216.AAAA\"/>")) },
+        { Refusal::binaryLargerThanText, "four bytes in four characters", blobOf (documentWith (freq + "<X base64:data=\"4.AAAA\"/>")) },
+        { Refusal::binaryLargerThanText, "a negative size", blobOf (documentWith (freq + "<X base64:data=\"-24.AAAA\"/>")) },
+        { Refusal::binaryLargerThanText, "the lowest int", blobOf (documentWith (freq + "<X base64:data=\"-2147483648.AAAA\"/>")) },
+        { Refusal::binaryLargerThanText, "a size that wraps", blobOf (documentWith (freq + "<X base64:data=\"4294967295.AAAA\"/>")) },
+        { Refusal::sharesAPropertyName, "binary value before text", blobOf (documentWith ("<PARAM id=\"freq\" base64:value=\"3.AAAA\" value=\"1000\"/>")) },
+        { Refusal::sharesAPropertyName, "binary id after text", blobOf (documentWith ("<PARAM id=\"freq\" base64:id=\"4.ZnJlcQ==\" value=\"1000\"/>")) },
+    };
+
+    BlobCases blobs;
+    for (const auto& [reason, label, blob] : cases)
+    {
+        SCOPED_TRACE (label);
+        // Stops here: a blob that is not refused could hang the framework's reader.
+        ASSERT_EQ (SavedStateGuard::screen (blob.getData(), (int) blob.getSize()), reason);
+        blobs.emplace_back (label, blob);
+    }
+
+    expectEachIgnored (blobs);
+}
+
+// Well-formed documents with nothing the framework mishandles: each is restored, and what it holds
+// beside the parameters is saved again.
+TEST_F (StateTest, DocumentsTheFrameworkReadsCorrectlyAreRestored)
 {
     const juce::String freq = "<PARAM id=\"freq\" value=\"1000\"/>";
-    const char* extras[] = {
-        "<?note?>text",
-        "<?note?>",
-        "<PARAM id=\"gain\" value=\"&#xFFFFFFFF;\"/>",
-        "<PARAM id=\"gain\" value=\"&#0;\"/>",
-        "<PARAM id=\"gain\" value=\"&#xD800;\"/>",
-        "<PARAM id=\"gain\" value=\"&nbsp;\"/>",
-        "<PARAM id=\"gain\" value=\"&amp\"/>",
-        "<PARAM id=\"gain\" value=\"&;\"/>",
-        "<PARAM id=\"gain\" value=\"&#;\"/>",
-        "<PARAM id=\"gain\" value=\"&#x;\"/>",
-        "<PARAM id=\"gain\" base64:data=\"-24.AAAA\"/>",
-        "<PARAM id=\"gain\" value=\"1\" value=\"2\"/>",
-        "<X a=\"1\"><Y b=\"2\" b=\"3\"/></X>",
+    const std::pair<const char*, juce::String> cases[] = {
+        { "an ampersand in a comment", documentWith (freq + "<!-- a & b -->") },
+        { "zero-padded character references", documentWith ("<PARAM id=\"freq\" value=\"&#00049;&#x0030;00\"/>") },
+        { "a typed text that mentions base64:", documentWith ("<PARAM id=\"freq\" value=\"1000 base64:\"/>") },
+        { "a thousand unknown children", documentWith (freq + repeated ("<X note=\"&lt;!DOCTYPE x&gt;\"/>", 1000)) },
+        { "as deep as allowed", documentNestedTo (SavedStateGuard::maximumDepth) },
+        { "a bare document type", declaration + "<!DOCTYPE PARAMETERS><PARAMETERS>" + freq + "</PARAMETERS>" },
+        { "instructions followed by markup", declaration + "<?note?><PARAMETERS><?note?>" + freq + "<X><?note?> </X></PARAMETERS>" },
+        { "text, references and sections", documentWith (freq + "a &amp; b<![CDATA[ ]] & < ]]>") },
+        { "binary data its text holds", documentWith (freq + "<X base64:blob=\"3.AAAA\" base64:note=\"no dot\"/>") },
     };
 
-    BlobCases cases;
-    for (const auto* extra : extras)
-        cases.emplace_back (extra, blobOf (documentWith (freq + extra)));
+    for (const auto& [label, document] : cases)
+    {
+        SCOPED_TRACE (label);
+        set (processor, "freq", 800.0f);
+        const auto blob = blobOf (document);
 
-    cases.emplace_back ("a document type", blobOf (declaration + "<!DOCTYPE PARAMETERS [<!ENTITY f \"1000\">]>"
-                                                   + "<PARAMETERS><PARAM id=\"freq\" value=\"&f;\"/></PARAMETERS>"));
-    cases.emplace_back ("a reference cut by the end of the text", blobOf (documentWith (freq) + "&#x3"));
-    cases.emplace_back ("a repeated value", blobOf (documentWith ("<PARAM id=\"freq\" value=\"1000\" value=\"2000\"/>")));
-    cases.emplace_back ("a repeated id", blobOf (documentWith ("<PARAM id=\"freq\" id=\"mix\" value=\"75\"/>")));
+        EXPECT_EQ (SavedStateGuard::screen (blob.getData(), (int) blob.getSize()), SavedStateGuard::Refusal::none);
+        restore (processor, blob);
+        EXPECT_EQ (valueOf (processor, "freq"), 1000.0f);
+    }
 
-    const auto repeated = [] (const char* text, int times) {
-        juce::String result;
-        for (int i = 0; i < times; ++i)
-            result += text;
-        return result;
-    };
-    cases.emplace_back ("a thousand nested elements",
-                        blobOf (documentWith (freq + repeated ("<X>", 1000) + repeated ("</X>", 1000))));
-    cases.emplace_back ("a thousand unknown children", blobOf (documentWith (freq + repeated ("<X/>", 1000))));
+    // The binary data is kept, in the framework's own encoding of it.
+    const auto saved = documentOf (save (processor));
+    EXPECT_TRUE (saved.contains ("<X base64:blob=\"3.")) << saved;
+    EXPECT_TRUE (saved.contains ("base64:note=\"no dot\"/>")) << saved;
+}
 
-    expectEachIgnored (cases);
+// What the framework does with the texts of each reason to refuse, had it been given them.
+
+TEST (SavedStateRefusals, FrameworkReaderExhaustsTheStackOnDeepNesting)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto text = documentNestedTo (1000000);
+    EXPECT_DEATH (juce::parseXML (text), "");
+}
+
+TEST (SavedStateRefusals, NestingAsDeepAsAllowedIsRestoredOnASmallStack)
+{
+    // Hosts restore on threads of their own, some with far less stack than a main thread.
+    struct Restorer : juce::Thread
+    {
+        Restorer() : juce::Thread ("restorer", 256 * 1024) {}
+        void run() override { restore (processor, blobOf (documentNestedTo (SavedStateGuard::maximumDepth))); }
+        SkyrailAudioProcessor processor;
+    } restorer;
+
+    ASSERT_TRUE (restorer.startThread());
+    ASSERT_TRUE (restorer.waitForThreadToExit (60000));
+    EXPECT_EQ (valueOf (restorer.processor, "freq"), 1000.0f);
+}
+
+TEST (SavedStateRefusals, FrameworkReaderNeverReturnsFromTextAfterAnInstruction)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto text = documentWith ("<?note?>text");
+    // The reader of a document this short returns within microseconds, or never.
+    EXPECT_EXIT (
+        [&] {
+            alarm (2);
+            juce::parseXML (text);
+            std::exit (0);
+        }(),
+        ::testing::KilledBySignal (SIGALRM), "");
+}
+
+TEST (SavedStateRefusals, FrameworkIgnoresWhatADocumentTypeDeclares)
+{
+    const auto withDefault = juce::parseXML (declaration + "<!DOCTYPE PARAMETERS [<!ATTLIST PARAM value CDATA \"1000\">]>"
+                                             + "<PARAMETERS><PARAM id=\"freq\"/></PARAMETERS>");
+    ASSERT_NE (withDefault, nullptr);
+    EXPECT_FALSE (withDefault->getChildElement (0)->hasAttribute ("value")) << "the declared default is 1000";
+
+    const auto withExternal = juce::parseXML (declaration + "<!DOCTYPE PARAMETERS SYSTEM \"state.dtd\">"
+                                              + "<PARAMETERS><PARAM id=\"freq\" value=\"&f;\"/></PARAMETERS>");
+    ASSERT_NE (withExternal, nullptr);
+    EXPECT_EQ (withExternal->getChildElement (0)->getStringAttribute ("value"), "f") << "the entity is declared elsewhere";
+}
+
+TEST (SavedStateRefusals, FrameworkAllocatesTheStatedSizeOfBinaryData)
+{
+    const auto xml = juce::parseXML (documentWith ("<X base64:data=\"16777216.AAAA\"/>"));
+    ASSERT_NE (xml, nullptr);
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    const auto* data = tree.getChild (0).getProperty ("data").getBinaryData();
+    ASSERT_NE (data, nullptr);
+    EXPECT_EQ (data->getSize(), 16777216u) << "from four characters of text";
+}
+
+TEST (SavedStateRefusals, FrameworkReadsAnotherAttributeThanTheOneNamed)
+{
+    const auto xml = juce::parseXML (documentWith ("<PARAM id=\"freq\" base64:value=\"3.AAAA\" value=\"1000\"/>"));
+    ASSERT_NE (xml, nullptr);
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    // The value the parameter state reads is the binary one.
+    EXPECT_TRUE (tree.getChild (0).getProperty ("value").isBinaryData());
+    EXPECT_EQ ((float) tree.getChild (0).getProperty ("value"), 0.0f);
+}
+
+TEST (SavedStateRefusals, FrameworkReaderAcceptsDocumentsThatAreNotWellFormed)
+{
+    // It does not check that a closing tag closes the element it stands in.
+    const auto xml = juce::parseXML (documentWith ("<PARAM id=\"freq\" value=\"1000\"></X>"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1000");
 }
 
 TEST_F (StateTest, LengthFieldLongerThanTheDataReadsWhatIsThere)

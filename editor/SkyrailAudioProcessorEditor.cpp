@@ -13,7 +13,7 @@ const juce::Colour invisibleWhite { 0x00ffffff };
 } // namespace
 
 SkyrailAudioProcessorEditor::SkyrailAudioProcessorEditor (SkyrailAudioProcessor& processorToEdit,
-                                                          juce::AudioProcessorValueTreeState& state)
+                                                          SkyrailParameterState& state)
     : AudioProcessorEditor (processorToEdit), valueTreeState (state), processorRef (processorToEdit)
 {
     initializeControls();

@@ -9,7 +9,7 @@
 class SkyrailAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    SkyrailAudioProcessorEditor (SkyrailAudioProcessor& processorToEdit, juce::AudioProcessorValueTreeState& state);
+    SkyrailAudioProcessorEditor (SkyrailAudioProcessor& processorToEdit, SkyrailParameterState& state);
     ~SkyrailAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -43,7 +43,9 @@ private:
     std::unique_ptr<SliderAttachment> widthAttachment;
     std::unique_ptr<SliderAttachment> peakAttachment;
 
-    juce::AudioProcessorValueTreeState& valueTreeState;
+    // The processor's own type, which keeps the tree and its writers out of reach: a gain field
+    // writes only through SkyrailAudioProcessor::setParameterValueProperty.
+    SkyrailParameterState& valueTreeState;
     SkyrailAudioProcessor& processorRef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkyrailAudioProcessorEditor)

@@ -13,9 +13,16 @@ class SkyrailParameterState : public juce::AudioProcessorValueTreeState
 public:
     using AudioProcessorValueTreeState::AudioProcessorValueTreeState;
 
+    /** A copy of a property of the tree's child that carries this parameter's id (void if none). */
+    juce::var getStoredProperty (const juce::String& parameterId, const juce::Identifier& property) const
+    {
+        return state.getChildWithProperty ("id", parameterId).getProperty (property);
+    }
+
 private:
     friend class SkyrailAudioProcessor;
 
+    using AudioProcessorValueTreeState::state;
     using AudioProcessorValueTreeState::copyState;
     using AudioProcessorValueTreeState::getParameterAsValue;
     using AudioProcessorValueTreeState::replaceState;

@@ -226,8 +226,7 @@ TEST_F (GainFieldEdits, HostAutomationShowsOnlyInTheNextEditor)
     setParameter (processor, outputId, 6.0f);
 
     // Wait until the parameter state has written the new value into its tree, its last asynchronous step.
-    const auto outputTree = processor.parameters.state.getChildWithProperty ("id", outputId);
-    ASSERT_TRUE (dispatchUntil ([&] { return (float) outputTree.getProperty ("value") == 6.0f; }));
+    ASSERT_TRUE (dispatchUntil ([&] { return (float) processor.parameters.getStoredProperty (outputId, "value") == 6.0f; }));
     EXPECT_EQ (fieldOf (*editor, outputField).getText(), "0.00 dB");
 
     editor = openEditor (processor);

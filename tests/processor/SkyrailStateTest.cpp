@@ -573,7 +573,7 @@ TEST_F (StateTest, PredefinedEntitiesAndCharacterReferencesAreRead)
     restore (processor, blobOf (documentWith (gain + "<PARAM id=\"freq\" value=\"&#49;000\"/>")));
 
     EXPECT_EQ (valueOf (processor, "freq"), 1000.0f);
-    const auto note = processor.parameters.state.getChild (0).getProperty ("note").toString();
+    const auto note = processor.parameters.getStoredProperty ("gain", "note").toString();
     EXPECT_EQ (note, juce::String::fromUTF8 ("<&\"'> \xc3\xa9\xe2\x82\xac"));
 }
 

@@ -180,9 +180,10 @@ void NoiseEngine::mixChannel (float* samples, int numSamples, int channel) noexc
     const auto slot = static_cast<size_t> (channel & 1);
     auto& bandPass = bandPassFilters[slot];
     auto& peak = peakFilters[slot];
-    // Kept in locals while the loop runs, so that they can live in registers.
-    auto bandPassHistory = bandPassHistories[slot];
-    auto peakHistory = peakHistories[slot];
+    auto& bandPassHistory = bandPassHistories[slot];
+    auto& peakHistory = peakHistories[slot];
+    // Only the last two samples of the block become the filters' history.
+    const int firstRemembered = numSamples - 2;
     const Colours colours { whiteScratch.getReadPointer (channel),
                             pinkScratch.getReadPointer (channel),
                             brownScratch.getReadPointer (channel) };
@@ -194,14 +195,15 @@ void NoiseEngine::mixChannel (float* samples, int numSamples, int channel) noexc
         const float level = juce::Decibels::decibelsToGain (noiseDb.load (relaxed));
         const float scaledNoise = level * noise;
         const float wet = bandPass.processSample (scaledNoise);
-        bandPassHistory.push (scaledNoise, wet);
 
         const float wetShare = mix.load (relaxed) / 100.0f;
         const float sum = (1.0f - wetShare) * samples[i] + wetShare * wet;
         samples[i] = peak.processSample (sum);
-        peakHistory.push (sum, samples[i]);
-    }
 
-    bandPassHistories[slot] = bandPassHistory;
-    peakHistories[slot] = peakHistory;
+        if (i >= firstRemembered)
+        {
+            bandPassHistory.push (scaledNoise, wet);
+            peakHistory.push (sum, samples[i]);
+        }
+    }
 }

@@ -114,8 +114,8 @@ engine = ", ".join(f"{times(figure(f'EngineVsReference/{size}', 'engine_over_ref
 rows.append(("The noise engine against a plain loop doing the same arithmetic",
              engine,
              "Every sample needs its noise level converted from decibels, three noise colours generated and two "
-             "filters run; a loop written by hand to do just that is about as fast, so the time goes into the "
-             "arithmetic itself, not into overhead."))
+             "filters run. The ratio is how much longer the engine takes than a loop written by hand to do only "
+             "that arithmetic: what its own structure (and its protection against runaway filters) costs."))
 automated = ", ".join(f"{times(figure(f'AutomatedVsHeld/{size}', 'automated_over_held'))} ({size}-sample blocks)"
                       for size in (64, 512))
 rows.append(("The noise engine with its frequency automated to a new value at every block, against held still",

@@ -1,6 +1,7 @@
 // No non-finite value reaches a parameter, the engine, the audio or a saved state, whichever way it
 // comes: a host's normalised value, a typed text, or a saved state.
 #include "SavedStateGuard.h"
+#include "SavedStateTestSupport.h"
 #include "SkyrailAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@ namespace
 {
 constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr auto infinity = std::numeric_limits<float>::infinity();
-const juce::StringArray layoutOrder { "noise", "tone", "mix", "freq", "width", "peak", "input", "output" };
-
 struct Row
 {
     const char* id;
@@ -26,43 +25,6 @@ const Row rows[] = {
     { "freq", 20.0f, 20.0f, 20000.0f }, { "width", 0.1f, 0.1f, 4.0f }, { "peak", 0.0f, 0.0f, 24.0f },
     { "input", 0.0f, -24.0f, 24.0f },   { "output", 0.0f, -24.0f, 24.0f },
 };
-
-float valueOf (SkyrailAudioProcessor& processor, const juce::String& id)
-{
-    return processor.parameters.getRawParameterValue (id)->load();
-}
-
-float engineField (const NoiseEngine& engine, const juce::String& id)
-{
-    const std::atomic<float>* const fields[] = { &engine.noiseDb, &engine.tone,   &engine.mix,         &engine.freq,
-                                                 &engine.width,   &engine.peakDb, &engine.inputGainDb, &engine.outputGainDb };
-    return fields[layoutOrder.indexOf (id)]->load();
-}
-
-juce::MemoryBlock save (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    return blob;
-}
-
-void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
-{
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
-juce::MemoryBlock blobOf (const juce::String& children, const juce::String& root = "PARAMETERS")
-{
-    juce::MemoryOutputStream document;
-    document << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" << root << ">" << children << "</" << root << ">";
-
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) 0x21324356);
-    out.writeInt ((int) document.getDataSize());
-    out << document.getMemoryBlock();
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
 
 /** The saved `value` of a parameter, as written. */
 juce::String savedValueOf (SkyrailAudioProcessor& processor, const juce::String& id)
@@ -206,7 +168,7 @@ TEST (FiniteParameters, SavedNonFiniteValuesAreNotSavedAgain)
                 save (processor);
             }
 
-            restore (processor, blobOf ("<PARAM id=\"freq\" value=\"" + juce::String (text) + "\"/>"));
+            restore (processor, blobOf (documentWith ("<PARAM id=\"freq\" value=\"" + juce::String (text) + "\"/>")));
             EXPECT_EQ (valueOf (processor, "freq"), value);
             EXPECT_EQ (savedValueOf (processor, "freq"), juce::var ((double) value).toString());
         }
@@ -242,7 +204,7 @@ TEST (FiniteParameters, TypingAfterRestoringChildrenSpelledInLowerCaseSetsTheRun
 {
     SkyrailAudioProcessor processor;
     processor.prepareToPlay (48000.0, 64);
-    restore (processor, blobOf ("<param id=\"input\" value=\"3\"/><param id=\"freq\" value=\"1000\"/>"));
+    restore (processor, blobOf (documentWith ("<param id=\"input\" value=\"3\"/><param id=\"freq\" value=\"1000\"/>")));
     ASSERT_EQ (valueOf (processor, "input"), 3.0f);
 
     {

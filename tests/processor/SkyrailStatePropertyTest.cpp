@@ -1,5 +1,6 @@
 // Whatever state the plug-in reaches, its saved state restores to the same values in another
 // instance, and that instance saves the same bytes again: the plug-in never refuses what it wrote.
+#include "SavedStateTestSupport.h"
 #include "SkyrailAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 
 namespace
 {
-const juce::StringArray layoutOrder { "noise", "tone", "mix", "freq", "width", "peak", "input", "output" };
-
 /** Texts a user may type or paste into a gain field, and that a foreign document may hold. */
 const std::vector<juce::String>& awkwardTexts()
 {
@@ -28,41 +27,6 @@ const std::vector<juce::String>& awkwardTexts()
 const juce::String& anyOf (juce::Random& random, const std::vector<juce::String>& texts)
 {
     return texts[(size_t) random.nextInt ((int) texts.size())];
-}
-
-juce::MemoryBlock save (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    return blob;
-}
-
-void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
-{
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
-juce::MemoryBlock blobOf (const juce::String& document)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) 0x21324356);
-    out.writeInt ((int) document.getNumBytesAsUTF8());
-    out << document;
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-juce::String documentOf (const juce::MemoryBlock& blob)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
-}
-
-std::vector<float> valuesOf (SkyrailAudioProcessor& processor)
-{
-    std::vector<float> values;
-    for (const auto& id : layoutOrder)
-        values.push_back (processor.parameters.getRawParameterValue (id)->load());
-    return values;
 }
 
 /** Elements a later version or another program may have put beside the parameters, nested a few
@@ -172,10 +136,10 @@ TEST (SkyrailStateProperty, EveryReachableStateRestoresToItsValuesAndSavesTheSam
         SkyrailAudioProcessor reopened;
         restore (reopened, first);
 
-        const auto values = valuesOf (processor);
+        const auto values = allValues (processor);
         for (const auto value : values)
             ASSERT_TRUE (std::isfinite (value));
-        EXPECT_EQ (valuesOf (reopened), values);
+        EXPECT_EQ (allValues (reopened), values);
         const auto second = save (reopened);
         ASSERT_TRUE (second == first) << documentOf (first) << "\nthen\n" << documentOf (second);
     }

@@ -1,4 +1,5 @@
 #include "SavedStateGuard.h"
+#include "SavedStateTestSupport.h"
 #include "SkyrailAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -14,51 +15,6 @@
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
-const juce::StringArray layoutOrder { "noise", "tone", "mix", "freq", "width", "peak", "input", "output" };
-const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
-
-juce::MemoryBlock save (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    return blob;
-}
-
-void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
-{
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
-/** The XML text of a blob: what lies between the header and the terminator. */
-juce::String documentOf (const juce::MemoryBlock& blob)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
-}
-
-juce::String documentWith (const juce::String& children, const juce::String& root = "PARAMETERS")
-{
-    return declaration + "<" + root + ">" + children + "</" + root + ">";
-}
-
-/** Wraps bytes the way a host hands a stored blob back, with a length field that may lie. */
-juce::MemoryBlock blobOfBytes (const std::string& text, std::optional<juce::uint32> lengthField = {},
-                               bool terminator = true)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) 0x21324356);
-    out.writeInt ((int) lengthField.value_or ((juce::uint32) text.size()));
-    out.write (text.data(), text.size());
-    if (terminator)
-        out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock blobOf (const juce::String& text, std::optional<juce::uint32> lengthField = {},
-                          bool terminator = true)
-{
-    return blobOfBytes (text.toStdString(), lengthField, terminator);
-}
-
 /** A document whose '#' is replaced by bytes that need not be UTF-8. */
 juce::MemoryBlock blobWithBytes (const juce::String& document, const std::string& bytes)
 {
@@ -68,30 +24,10 @@ juce::MemoryBlock blobWithBytes (const juce::String& document, const std::string
 
 using BlobCases = std::vector<std::pair<juce::String, juce::MemoryBlock>>;
 
-float valueOf (SkyrailAudioProcessor& processor, const juce::String& id)
-{
-    return processor.parameters.getRawParameterValue (id)->load (relaxed);
-}
-
-std::vector<float> allValues (SkyrailAudioProcessor& processor)
-{
-    std::vector<float> values;
-    for (const auto& id : layoutOrder)
-        values.push_back (valueOf (processor, id));
-    return values;
-}
-
 void set (SkyrailAudioProcessor& processor, const juce::String& id, float value)
 {
     auto* parameter = processor.parameters.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float engineField (const NoiseEngine& engine, const juce::String& id)
-{
-    const std::atomic<float>* const fields[] = { &engine.noiseDb, &engine.tone,   &engine.mix,         &engine.freq,
-                                                 &engine.width,   &engine.peakDb, &engine.inputGainDb, &engine.outputGainDb };
-    return fields[layoutOrder.indexOf (id)]->load (relaxed);
 }
 
 /** The processor, with its own parameter listener recorded: which parameter, on which thread. */

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the state tests share: blobs in the framework's binary XML form, saving and restoring
+// through the host's calls, and reading back what the parameters and the engine hold.
+
+#include "SkyrailAudioProcessor.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+inline const juce::StringArray layoutOrder { "noise", "tone", "mix", "freq", "width", "peak", "input", "output" };
+inline const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+
+inline juce::MemoryBlock save (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+inline void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+/** The XML text of a blob: what lies between the header and the terminator. */
+inline juce::String documentOf (const juce::MemoryBlock& blob)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+}
+
+inline juce::String documentWith (const juce::String& children, const juce::String& root = "PARAMETERS")
+{
+    return declaration + "<" + root + ">" + children + "</" + root + ">";
+}
+
+/** Wraps bytes the way a host hands a stored blob back, with a length field that may lie. */
+inline juce::MemoryBlock blobOfBytes (const std::string& text, std::optional<juce::uint32> lengthField = {},
+                                      bool terminator = true)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) 0x21324356);
+    out.writeInt ((int) lengthField.value_or ((juce::uint32) text.size()));
+    out.write (text.data(), text.size());
+    if (terminator)
+        out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock blobOf (const juce::String& text, std::optional<juce::uint32> lengthField = {},
+                                 bool terminator = true)
+{
+    return blobOfBytes (text.toStdString(), lengthField, terminator);
+}
+
+inline float valueOf (SkyrailAudioProcessor& processor, const juce::String& id)
+{
+    return processor.parameters.getRawParameterValue (id)->load (std::memory_order_relaxed);
+}
+
+inline std::vector<float> allValues (SkyrailAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (const auto& id : layoutOrder)
+        values.push_back (valueOf (processor, id));
+    return values;
+}
+
+inline float engineField (const NoiseEngine& engine, const juce::String& id)
+{
+    const std::atomic<float>* const fields[] = { &engine.noiseDb, &engine.tone,   &engine.mix,         &engine.freq,
+                                                 &engine.width,   &engine.peakDb, &engine.inputGainDb, &engine.outputGainDb };
+    return fields[layoutOrder.indexOf (id)]->load (std::memory_order_relaxed);
+}

@@ -109,17 +109,16 @@ for size in (64, 512):
                  f"once; the timed runs include the machine's slower spells."))
 
 # Each pair below was timed in alternating runs, so both sides saw the same machine.
-engine = ", ".join(f"{times(figure(f'EngineVsReference/{size}', 'engine_over_reference'))} ({size}-sample blocks)"
-                   for size in (64, 512))
+def ratio_per_block_size(benchmark, counter):
+    return ", ".join(f"{times(figure(f'{benchmark}/{size}', counter))} ({size}-sample blocks)" for size in (64, 512))
+
 rows.append(("The noise engine against a plain loop doing the same arithmetic",
-             engine,
+             ratio_per_block_size("EngineVsReference", "engine_over_reference"),
              "Every sample needs its noise level converted from decibels, three noise colours generated and two "
              "filters run. The ratio is how much longer the engine takes than a loop written by hand to do only "
              "that arithmetic: what its own structure (and its protection against runaway filters) costs."))
-automated = ", ".join(f"{times(figure(f'AutomatedVsHeld/{size}', 'automated_over_held'))} ({size}-sample blocks)"
-                      for size in (64, 512))
 rows.append(("The noise engine with its frequency automated to a new value at every block, against held still",
-             automated,
+             ratio_per_block_size("AutomatedVsHeld", "automated_over_held"),
              "When a filter's frequency, width or peak changes, its state is carried over into the new design so "
              "that fast automation cannot make it ring up; that costs a little at the block where a change lands "
              "and nothing while the settings hold still."))

@@ -26,18 +26,22 @@ StateVariableForm::StateVariableForm (const std::array<float, 6>& design) noexce
     step3 = g * step2;
 }
 
+// The band-pass and low-pass outputs with no input.
+StateVariableForm::State StateVariableForm::integratorOutputs (const State& c) const noexcept
+{
+    return { step1 * c[0] - step2 * c[1], c[1] + step2 * c[0] - step3 * c[1] };
+}
+
 double StateVariableForm::outputOf (const State& c) const noexcept
 {
-    const double bandPass = step1 * c[0] - step2 * c[1];
-    const double lowPass = c[1] + step2 * c[0] - step3 * c[1];
-    return bandPassGain * bandPass + lowPassGain * lowPass;
+    const auto outputs = integratorOutputs (c);
+    return bandPassGain * outputs[0] + lowPassGain * outputs[1];
 }
 
 StateVariableForm::State StateVariableForm::advance (const State& c) const noexcept
 {
-    const double bandPass = step1 * c[0] - step2 * c[1];
-    const double lowPass = c[1] + step2 * c[0] - step3 * c[1];
-    return { 2.0 * bandPass - c[0], 2.0 * lowPass - c[1] };
+    const auto outputs = integratorOutputs (c);
+    return { 2.0 * outputs[0] - c[0], 2.0 * outputs[1] - c[1] };
 }
 
 // Transposed direct form II: y = b0 x + s0, and with no input the next s0 is s1 - a1 y.

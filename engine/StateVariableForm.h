@@ -30,6 +30,7 @@ public:
     State integratorState (const State& directForm) const noexcept;
 
 private:
+    State integratorOutputs (const State& integrators) const noexcept;
     /** One step of the integrators with no input. */
     State advance (const State& integrators) const noexcept;
     /** The output's dependence on the integrators: y = b0 x + gain1 c1 + gain2 c2. */

@@ -12,18 +12,6 @@ void reserveScratch (juce::AudioBuffer<float>& scratch)
     scratch.setSize (NoiseEngine::reservedChannels, NoiseEngine::reservedSamples);
 }
 
-/** Stores a design unless it is the one the filter already runs, so that a filter held still
-    runs on untouched. */
-void applyDesign (juce::dsp::IIR::Filter<float>& filter, FilterHistory& history, const FilterDesign::Biquad& design) noexcept
-{
-    const auto* stored = filter.coefficients->getRawCoefficients();
-    const bool same = stored[0] == design[0] && stored[1] == design[1] && stored[2] == design[2]
-                   && stored[3] == design[4] && stored[4] == design[5];
-
-    if (! same && FilterDesign::isFinite (design))
-        history.retune (filter, design);
-}
-
 void growBuffer (juce::AudioBuffer<float>& scratch, int numChannels, int numSamples)
 {
     // Only a larger block than ever before grows it, and it never shrinks. The larger buffer is
@@ -44,10 +32,7 @@ NoiseEngine::NoiseEngine()
     reserveScratch (pinkScratch);
     reserveScratch (brownScratch);
 
-    // Gives every coefficient object room for a biquad and every filter its second-order
-    // state now (a reset after the design), so that the audio thread never has to grow either.
-    updateFilters();
-    resetFilters();
+    prepare (static_cast<double> (sampleRate));
 }
 
 void NoiseEngine::prepare (double newSampleRate)
@@ -55,48 +40,46 @@ void NoiseEngine::prepare (double newSampleRate)
     if (newSampleRate > 0.0 && static_cast<float> (newSampleRate) < std::numeric_limits<float>::infinity())
         sampleRate = static_cast<float> (newSampleRate);
 
-    resetFilters();
+    const auto fadeLength = static_cast<int> (std::lround (fadeSeconds * static_cast<double> (sampleRate)));
+
+    for (auto* filters : {&bandPassFilters, &peakFilters})
+        for (auto& filter : *filters)
+        {
+            filter.reset();
+            filter.setFadeLength (fadeLength);
+        }
+
+    designed = {};
     updateFilters();
-}
-
-void NoiseEngine::resetFilters() noexcept
-{
-    for (auto& filter : bandPassFilters)
-        filter.reset();
-
-    for (auto& filter : peakFilters)
-        filter.reset();
-
-    for (auto& history : bandPassHistories)
-        history.clear();
-
-    for (auto& history : peakHistories)
-        history.clear();
 }
 
 float NoiseEngine::designFrequency() const noexcept
 {
-    const float half = 0.5f * sampleRate;
+    const float cap = capFrequencyRatio * sampleRate;
     const float frequency = freq.load (relaxed);
-    return frequency < half ? frequency : capFrequencyRatio * sampleRate;
+    return frequency < cap ? frequency : cap;
 }
 
 void NoiseEngine::updateFilters() noexcept
 {
-    const auto rate = static_cast<double> (sampleRate);
+    // Read once, so that both channel slots get the same designs.
+    const DesignSettings settings{sampleRate, designFrequency(), width.load (relaxed),
+                                  juce::Decibels::decibelsToGain (peakDb.load (relaxed))};
 
-    for (size_t slot = 0; slot < bandPassFilters.size(); ++slot)
-        applyDesign (bandPassFilters[slot],
-                     bandPassHistories[slot],
-                     FilterDesign::bandPass (rate, designFrequency(), width.load (relaxed)));
+    // Designing is most of this function's cost and the designs only change with the settings.
+    if (settings == designed)
+        return;
 
-    for (size_t slot = 0; slot < peakFilters.size(); ++slot)
-        applyDesign (peakFilters[slot],
-                     peakHistories[slot],
-                     FilterDesign::peak (rate,
-                                         designFrequency(),
-                                         width.load (relaxed),
-                                         juce::Decibels::decibelsToGain (peakDb.load (relaxed))));
+    designed = settings;
+    const auto rate = static_cast<double> (settings.sampleRate);
+    const auto bandPass = FilterDesign::bandPass (rate, settings.frequency, settings.q);
+    const auto peak = FilterDesign::peak (rate, settings.frequency, settings.q, settings.gainFactor);
+
+    for (auto& filter : bandPassFilters)
+        filter.setDesign (bandPass);
+
+    for (auto& filter : peakFilters)
+        filter.setDesign (peak);
 }
 
 void NoiseEngine::process (juce::AudioBuffer<float>& buffer)
@@ -139,9 +122,12 @@ const float* NoiseEngine::selectNoise (const Colours& colours) const noexcept
 {
     switch (static_cast<int> (tone.load (relaxed)))
     {
-        case 1:  return colours.pink;
-        case 2:  return colours.brown;
-        default: return colours.white;
+        case 1:
+            return colours.pink;
+        case 2:
+            return colours.brown;
+        default:
+            return colours.white;
     }
 }
 
@@ -158,21 +144,12 @@ void NoiseEngine::mixNoise (juce::AudioBuffer<float>& buffer) noexcept
 
 // One non-finite value (in the input, or from a filter pushed past the float range) would
 // otherwise stay in a filter's state and silence the channel with NaN for the rest of the
-// session. A filter's state is finite when its last two inputs and outputs are, so finite
-// audio never takes this path.
+// session. Finite audio never takes this path.
 void NoiseEngine::recoverFilters (size_t slot) noexcept
 {
-    if (! bandPassHistories[slot].isFinite())
-    {
-        bandPassFilters[slot].reset();
-        bandPassHistories[slot].clear();
-    }
-
-    if (! peakHistories[slot].isFinite())
-    {
-        peakFilters[slot].reset();
-        peakHistories[slot].clear();
-    }
+    for (auto* filter : {&bandPassFilters[slot], &peakFilters[slot]})
+        if (!filter->isFinite())
+            filter->reset();
 }
 
 void NoiseEngine::mixChannel (float* samples, int numSamples, int channel) noexcept
@@ -180,13 +157,8 @@ void NoiseEngine::mixChannel (float* samples, int numSamples, int channel) noexc
     const auto slot = static_cast<size_t> (channel & 1);
     auto& bandPass = bandPassFilters[slot];
     auto& peak = peakFilters[slot];
-    auto& bandPassHistory = bandPassHistories[slot];
-    auto& peakHistory = peakHistories[slot];
-    // Only the last two samples of the block become the filters' history.
-    const int firstRemembered = numSamples - 2;
-    const Colours colours { whiteScratch.getReadPointer (channel),
-                            pinkScratch.getReadPointer (channel),
-                            brownScratch.getReadPointer (channel) };
+    const Colours colours{whiteScratch.getReadPointer (channel), pinkScratch.getReadPointer (channel),
+                          brownScratch.getReadPointer (channel)};
 
     // noiseDb, tone and mix are read for every sample, so a change lands at the next one.
     for (int i = 0; i < numSamples; ++i)
@@ -199,11 +171,5 @@ void NoiseEngine::mixChannel (float* samples, int numSamples, int channel) noexc
         const float wetShare = mix.load (relaxed) / 100.0f;
         const float sum = (1.0f - wetShare) * samples[i] + wetShare * wet;
         samples[i] = peak.processSample (sum);
-
-        if (i >= firstRemembered)
-        {
-            bandPassHistory.push (scaledNoise, wet);
-            peakHistory.push (sum, samples[i]);
-        }
     }
 }

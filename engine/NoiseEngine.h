@@ -1,8 +1,7 @@
 #pragma once
 
 #include "BrownNoiseSource.h"
-#include "FilterDesign.h"
-#include "FilterHistory.h"
+#include "CrossfadedFilter.h"
 #include "NoiseSmoother.h"
 #include "PinkNoiseSource.h"
 
@@ -11,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 
 /** The signal path between the input gain and the output gain: generates white, pink and
     brown noise, band-passes the selected colour around `freq`, crossfades it with the dry
@@ -37,34 +37,36 @@ public:
     void process (juce::AudioBuffer<float>& buffer);
 
     /** Designs both band-pass and both peak filters from the current parameter block. A filter
-        whose design changes carries on from its signal's history; a design that cannot be
-        made (a frequency or width of zero, say) leaves the filter as it was. */
+        whose design changes fades to it over `fadeSeconds` (see CrossfadedFilter); a design
+        that cannot be made (a frequency or width of zero, say) leaves the filter as it was. */
     void updateFilters() noexcept;
+
+    /** How long a filter takes to fade from one design to the next. */
+    static constexpr double fadeSeconds = 0.005;
 
     /** Blocks up to this size never make the scratch buffers grow. */
     static constexpr int reservedChannels = 2;
     static constexpr int reservedSamples = 8192;
 
-    /** The frequency the filters are designed at: `freq` below half the sample rate. At or
-        above it (the top of the range at rates below 40 kHz), where no design exists, the
-        filters are designed at this fraction of the rate instead: the highest, in steps of
-        0.0001, at which the single-precision designs are stable as stored and keep the gains
-        they are designed for at every width and peak gain, from 8 kHz to 384 kHz. Closer to
-        half the rate a neutral peak filter can round into a resonance of 70 dB. */
+    /** The frequency the filters are designed at: `freq`, up to this fraction of the sample
+        rate. Above it (the top of the range at rates below 40 kHz) no design exists at half
+        the rate, and those just under it are so ill-conditioned that a neutral peak filter
+        rounds into a resonance of 70 dB; the highest frequency at which the designs keep the
+        gains they are made for is used instead. */
     static constexpr float capFrequencyRatio = 0.4995f;
     float designFrequency() const noexcept;
 
     float sampleRate = 44100.0f;
 
     // The parameter block, in the units and order of the plug-in's parameters.
-    std::atomic<float> noiseDb { -6.0f };
-    std::atomic<float> tone { 0.0f };
-    std::atomic<float> mix { 50.0f };
-    std::atomic<float> freq { 20.0f };
-    std::atomic<float> width { 1.0f };
-    std::atomic<float> peakDb { 0.0f };
-    std::atomic<float> inputGainDb { 0.0f };
-    std::atomic<float> outputGainDb { 0.0f };
+    std::atomic<float> noiseDb{-6.0f};
+    std::atomic<float> tone{0.0f};
+    std::atomic<float> mix{50.0f};
+    std::atomic<float> freq{20.0f};
+    std::atomic<float> width{1.0f};
+    std::atomic<float> peakDb{0.0f};
+    std::atomic<float> inputGainDb{0.0f};
+    std::atomic<float> outputGainDb{0.0f};
 
     juce::Random whiteRandom;
     PinkNoiseSource pinkSource;
@@ -73,10 +75,8 @@ public:
     NoiseSmoother pinkSmoother;
     NoiseSmoother brownSmoother;
 
-    std::array<juce::dsp::IIR::Filter<float>, 2> bandPassFilters;
-    std::array<juce::dsp::IIR::Filter<float>, 2> peakFilters;
-    std::array<FilterHistory, 2> bandPassHistories;
-    std::array<FilterHistory, 2> peakHistories;
+    std::array<CrossfadedFilter, 2> bandPassFilters;
+    std::array<CrossfadedFilter, 2> peakFilters;
 
 private:
     /** One channel of the three scratch buffers. */
@@ -87,7 +87,6 @@ private:
         const float* brown;
     };
 
-    void resetFilters() noexcept;
     void recoverFilters (size_t slot) noexcept;
     void growScratch (int numChannels, int numSamples);
     void generateNoise (int numChannels, int numSamples) noexcept;
@@ -96,6 +95,20 @@ private:
     /** The channel's noise of the colour that `tone` selects now. */
     const float* selectNoise (const Colours& colours) const noexcept;
 
+    /** What the filters were last designed from; a NaN rate until the first design. */
+    struct DesignSettings
+    {
+        float sampleRate = std::numeric_limits<float>::quiet_NaN();
+        float frequency = 0.0f, q = 0.0f, gainFactor = 0.0f;
+
+        bool operator== (const DesignSettings& other) const noexcept
+        {
+            return sampleRate == other.sampleRate && frequency == other.frequency && q == other.q &&
+                   gainFactor == other.gainFactor;
+        }
+    };
+
+    DesignSettings designed;
     juce::AudioBuffer<float> whiteScratch;
     juce::AudioBuffer<float> pinkScratch;
     juce::AudioBuffer<float> brownScratch;

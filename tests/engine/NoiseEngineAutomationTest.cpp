@@ -4,13 +4,215 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
+struct Settings
+{
+    float freq, width, peakDb;
+};
+
+juce::String describe (const Settings& s)
+{
+    return juce::String (s.freq) + " Hz/width " + juce::String (s.width) + "/" + juce::String (s.peakDb) + " dB";
+}
+
+/** The input the engine filters: white noise, or a sine at some frequency, both of amplitude 0.5. */
+struct Input
+{
+    const char* label;
+    float mix;
+    /** 0 for white noise; otherwise the sine's frequency, from the settings jumped from and to. */
+    std::function<double (double rate, const Settings& from, const Settings& to)> sineFrequency;
+};
+
+double cappedAt (double rate, float freq)
+{
+    return std::min ((double)freq, (double)(NoiseEngine::capFrequencyRatio * (float)rate));
+}
+
+// mix 0: the output is the peak filter of the input. mix 100: the peak filter of band-passed
+// noise, so both filters' transitions are heard.
+const Input inputs[] = {
+    {"white noise, dry only", 0.0f, [] (double, const Settings&, const Settings&) { return 0.0; }},
+    {"band-passed noise only", 100.0f, [] (double, const Settings&, const Settings&) { return 0.0; }},
+    {"sine at the old centre", 0.0f,
+     [] (double rate, const Settings& from, const Settings&) { return cappedAt (rate, from.freq); }},
+    {"sine at the new centre", 0.0f,
+     [] (double rate, const Settings&, const Settings& to) { return cappedAt (rate, to.freq); }},
+    {"sine near the top of the band", 0.0f,
+     [] (double rate, const Settings&, const Settings&) { return std::min (0.45 * rate, 20000.0); }},
+};
+
+using Schedule = std::function<Settings (int block)>;
+
+/** Runs a mono engine over `blocks` blocks of the input, with the settings the schedule gives
+    each block, and returns the output's largest magnitude (infinity if anything is not finite). */
+float runPeak (double rate, int blockSize, int blocks, const Input& input, double sineFrequency,
+               const Schedule& schedule)
+{
+    NoiseEngine engine;
+    seedEngine (engine, 1, 2, 3);
+    engine.noiseDb = 0.0f;
+    engine.mix = input.mix;
+
+    const auto apply = [&] (int block)
+    {
+        const auto s = schedule (block);
+        engine.freq = s.freq;
+        engine.width = s.width;
+        engine.peakDb = s.peakDb;
+    };
+    apply (0);
+    engine.prepare (rate);
+
+    juce::Random noise (7);
+    juce::AudioBuffer<float> buffer (1, blockSize);
+    float peak = 0.0f;
+    long n = 0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        apply (block);
+        auto* samples = buffer.getWritePointer (0);
+        for (int i = 0; i < blockSize; ++i, ++n)
+            samples[i] =
+                sineFrequency > 0.0
+                    ? 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * sineFrequency * (double)n / rate)
+                    : noise.nextFloat() - 0.5f;
+        engine.process (buffer);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            if (!std::isfinite (samples[i]))
+                return infinity;
+            peak = std::max (peak, std::abs (samples[i]));
+        }
+    }
+    return peak;
+}
+
+/** Enough blocks for the slowest filter (20 Hz, width 4: a time constant of 64 ms) to settle
+    on both sides of a change in the middle, and at least eight. */
+int blocksFor (double rate, int blockSize)
+{
+    return std::max (8, (int)std::ceil (0.6 * rate / blockSize));
+}
+
+// The output of an automated filter may not rise above what the settings it visits give held
+// still on the same input by more than this. Carried into the new design, the filters' state
+// burst to 26 times (a width jump at 1 kHz) and to more than a thousand near the top of the band.
+constexpr float allowance = 2.0f;
+
+struct Jump
+{
+    Settings from, to;
+};
+
+const Jump jumps[] = {
+    {{1000.0f, 4.0f, 24.0f}, {1000.0f, 0.1f, 24.0f}}, // narrow to broad, where the burst was found
+    {{1000.0f, 4.0f, 12.0f}, {1000.0f, 0.1f, 12.0f}},
+    {{20000.0f, 4.0f, 24.0f}, {20.0f, 0.1f, 24.0f}}, // narrow and high to broad and low
+    {{20000.0f, 4.0f, 24.0f}, {20.0f, 4.0f, 24.0f}}, // to the slowest filter
+    {{20.0f, 4.0f, 0.0f}, {1000.0f, 0.1f, 24.0f}},   // neutral to a broad boost
+    {{20.0f, 0.1f, 0.5f}, {20000.0f, 4.0f, 24.0f}},  // a small peak to the top
+};
+
+const int blockSizes[] = {1, 64, 512, 4096};
+
+class NoiseEngineAutomationAtRate : public ::testing::TestWithParam<double>
+{
+protected:
+    /** The larger held-still peak of the two settings, and the automated peak. */
+    void expectWithinAllowance (const char* pattern, int blockSize, const Jump& jump,
+                                const std::function<bool (int, int)>& toAtBlock)
+    {
+        const double rate = GetParam();
+        const int blocks = blocksFor (rate, blockSize);
+        for (const auto& input : inputs)
+        {
+            SCOPED_TRACE (juce::String (pattern) + ", " + input.label + ", " + describe (jump.from) + " -> " +
+                          describe (jump.to) + ", blocks of " + juce::String (blockSize));
+            const double sine = input.sineFrequency (rate, jump.from, jump.to);
+            const float heldStill =
+                std::max (runPeak (rate, blockSize, blocks, input, sine, [&] (int) { return jump.from; }),
+                          runPeak (rate, blockSize, blocks, input, sine, [&] (int) { return jump.to; }));
+            const float automated =
+                runPeak (rate, blockSize, blocks, input, sine,
+                         [&] (int block) { return toAtBlock (block, blocks) ? jump.to : jump.from; });
+            ASSERT_TRUE (std::isfinite (heldStill) && heldStill > 0.0f);
+            EXPECT_LE (automated, allowance * heldStill) << "held still " << heldStill << ", automated " << automated;
+        }
+    }
+};
+
+/** Block size 1 costs a design per sample: at the highest rates it runs for a fraction of the time. */
+bool tooSlow (double rate, int blockSize)
+{
+    return blockSize == 1 && rate > 48000.0;
+}
+} // namespace
+
+TEST_P (NoiseEngineAutomationAtRate, ASingleChangeStaysWithinTwiceTheHeldStillPeaks)
+{
+    for (int blockSize : blockSizes)
+        if (!tooSlow (GetParam(), blockSize))
+            for (const auto& jump : jumps)
+                expectWithinAllowance ("single change", blockSize, jump,
+                                       [] (int block, int blocks) { return block >= blocks / 2; });
+}
+
+TEST_P (NoiseEngineAutomationAtRate, SquareWavesAtEveryBlockStayWithinTwiceTheHeldStillPeaks)
+{
+    for (int blockSize : blockSizes)
+        if (!tooSlow (GetParam(), blockSize))
+            for (const auto& jump : jumps)
+                expectWithinAllowance ("square wave", blockSize, jump, [] (int block, int) { return block % 2 == 1; });
+}
+
+TEST_P (NoiseEngineAutomationAtRate, RandomJumpsStayWithinTwiceTheLoudestHeldStillPeak)
+{
+    // Random jumps among the settings of the table above, at every block; in blocks of one
+    // sample, a change at every sample.
+    std::vector<Settings> visited;
+    for (const auto& jump : jumps)
+        visited.insert (visited.end(), {jump.from, jump.to});
+
+    const double rate = GetParam();
+    for (int blockSize : {1, 64, 4096})
+    {
+        const int blocks = tooSlow (rate, blockSize) ? (int)(0.05 * rate) : blocksFor (rate, blockSize);
+        for (const auto& input : inputs)
+        {
+            SCOPED_TRACE (juce::String (input.label) + ", blocks of " + juce::String (blockSize));
+            const double sine = input.sineFrequency (rate, visited.front(), visited.back());
+            float heldStill = 0.0f;
+            for (const auto& s : visited)
+                heldStill =
+                    std::max (heldStill, runPeak (rate, blockSize, blocks, input, sine, [&] (int) { return s; }));
+
+            juce::Random random (99);
+            std::vector<Settings> schedule;
+            for (int block = 0; block < blocks; ++block)
+                schedule.push_back (visited[(size_t)random.nextInt ((int)visited.size())]);
+            const float automated =
+                runPeak (rate, blockSize, blocks, input, sine, [&] (int block) { return schedule[(size_t)block]; });
+            EXPECT_LE (automated, allowance * heldStill) << "held still " << heldStill << ", automated " << automated;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, NoiseEngineAutomationAtRate,
+                          ::testing::Values (8000.0, 11025.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0, 352800.0,
+                                             384000.0),
+                          [] (const auto& info) { return std::to_string ((int)info.param) + "Hz"; });
+
+namespace
+{
 void fillInput (juce::AudioBuffer<float>& buffer, juce::Random& random)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -18,190 +220,38 @@ void fillInput (juce::AudioBuffer<float>& buffer, juce::Random& random)
             buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
 }
 
-/** The largest magnitude in the buffer, or infinity if any sample is not finite. */
-float peakOf (const juce::AudioBuffer<float>& buffer)
+bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
-    float peak = 0.0f;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const float v = buffer.getSample (c, i);
-            if (! std::isfinite (v))
-                return infinity;
-            peak = std::max (peak, std::abs (v));
-        }
-    return peak;
+            if (!std::isfinite (buffer.getSample (c, i)))
+                return false;
+    return true;
 }
-
-struct Settings
-{
-    float freq, width, peakDb;
-};
-
-void apply (NoiseEngine& engine, const Settings& s)
-{
-    engine.freq = s.freq;
-    engine.width = s.width;
-    engine.peakDb = s.peakDb;
-}
-
-/** Runs `seconds` of stereo audio (random input in +-1, full noise level, the given mix) and
-    returns the output's peak; `settingsForBlock` chooses the settings of every block. */
-template <typename Choose>
-float runPeak (double rate, int blockSize, float mix, float seconds, Choose&& settingsForBlock)
-{
-    NoiseEngine engine;
-    seedEngine (engine, 1, 2, 3);
-    engine.noiseDb = 0.0f;
-    engine.mix = mix;
-    apply (engine, settingsForBlock (0));
-    engine.prepare (rate);
-
-    juce::Random input (7);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    float peak = 0.0f;
-    const int blocks = (int) (seconds * rate / blockSize);
-    for (int block = 0; block < blocks && std::isfinite (peak); ++block)
-    {
-        apply (engine, settingsForBlock (block));
-        fillInput (buffer, input);
-        engine.process (buffer);
-        peak = std::max (peak, peakOf (buffer));
-    }
-    return peak;
-}
-
-struct Automation
-{
-    const char* label;
-    Settings low, high;
-    float mix;
-};
-
-const Automation squareWaves[] = {
-    { "FreqAtWidth4Peak24", { 20.0f, 4.0f, 24.0f }, { 20000.0f, 4.0f, 24.0f }, 100.0f },
-    { "FreqAtWidth4NeutralPeakDryOnly", { 20.0f, 4.0f, 0.0f }, { 20000.0f, 4.0f, 0.0f }, 0.0f },
-    { "FreqAtWidthPoint1", { 20.0f, 0.1f, 24.0f }, { 20000.0f, 0.1f, 24.0f }, 50.0f },
-    { "WidthAtTheBottom", { 20.0f, 0.1f, 24.0f }, { 20.0f, 4.0f, 24.0f }, 50.0f },
-    { "PeakAtTheBottom", { 20.0f, 4.0f, 0.0f }, { 20.0f, 4.0f, 24.0f }, 50.0f },
-    { "EverythingAtOnce", { 20.0f, 0.1f, 0.0f }, { 20000.0f, 4.0f, 24.0f }, 50.0f },
-};
 } // namespace
 
-// A jump of design moves the energy held in a filter to the new frequency, so the output may
-// ring above what either setting gives held still; it may not pump up. The filters carried
-// their transposed state unchanged from one design into the next, and reached 1e38 and NaN
-// within a fraction of a second; rebuilt as a direct form I transition they still reached 1e8.
-// The bound: eight times the larger held-still peak of the settings visited, on the same input
-// (a broad 24 dB peak jumping between 20 Hz and 20 kHz rings to about five times).
-constexpr float ringingAllowance = 8.0f;
-
-TEST (NoiseEngineAutomation, SquareWavesBetweenTheEndsStayBoundedByTheHeldStillPeaks)
+// A non-finite value in a filter's state is cleared at the end of the block in which it shows,
+// so the next block is finite again: in the input (every peak filter of the channels it
+// reaches) or in the noise level (every band-pass filter), held still or in the middle of a
+// fade between designs.
+TEST (NoiseEngineRecovery, EveryFilterRecoversAfterOneBlock)
 {
-    for (double rate : { 48000.0, 384000.0 })
-        for (int blockSize : { 64, 512 })
-            for (const auto& automation : squareWaves)
-            {
-                SCOPED_TRACE (juce::String (automation.label) + " at " + juce::String (rate) + " Hz, blocks of "
-                              + juce::String (blockSize));
-                const auto low = [&] (int) { return automation.low; };
-                const auto high = [&] (int) { return automation.high; };
-                const auto square = [&] (int block) { return block % 2 == 0 ? automation.low : automation.high; };
-
-                const float heldStill = std::max (runPeak (rate, blockSize, automation.mix, 1.0f, low),
-                                                  runPeak (rate, blockSize, automation.mix, 1.0f, high));
-                const float automated = runPeak (rate, blockSize, automation.mix, 10.0f, square);
-                ASSERT_TRUE (std::isfinite (heldStill));
-                EXPECT_LT (automated, ringingAllowance * heldStill) << "held still " << heldStill;
-            }
-}
-
-TEST (NoiseEngineAutomation, RandomJumpsStayBoundedByTheLoudestHeldStillPeak)
-{
-    for (double rate : { 48000.0, 384000.0 })
-        for (int blockSize : { 64, 512 })
-        {
-            SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (blockSize));
-            juce::Random random (99);
-            const auto jump = [&] (int) {
-                return Settings { 20.0f * std::pow (1000.0f, random.nextFloat()), 0.1f + 3.9f * random.nextFloat(),
-                                  24.0f * random.nextFloat() };
-            };
-            const float automated = runPeak (rate, blockSize, 50.0f, 10.0f, jump);
-
-            // The loudest settings held still: a 24 dB peak, broad or narrow, across the range.
-            float heldStill = 0.0f;
-            for (float f : { 20.0f, 632.0f, 20000.0f })
-                for (float q : { 0.1f, 4.0f })
-                    heldStill = std::max (heldStill, runPeak (rate, blockSize, 50.0f, 1.0f, [&] (int) { return Settings { f, q, 24.0f }; }));
-
-            EXPECT_LT (automated, ringingAllowance * heldStill) << "held still " << heldStill;
-        }
-}
-
-TEST (NoiseEngineAutomation, ARoundTripThroughAnotherDesignLeavesEveryFilterWhereItWas)
-{
-    // A change of design carries each filter's state over from the signal it filtered, both
-    // ways: to another design and straight back (empty blocks redesign without drawing noise),
-    // the filters carry on as if nothing had happened, to rounding.
-    NoiseEngine direct, automated;
-    for (auto* engine : { &direct, &automated })
+    enum class Poison
     {
-        seedEngine (*engine, 4, 5, 6);
-        engine->noiseDb = -12.0f;
-        engine->mix = 60.0f;
-        engine->peakDb = 12.0f;
-        engine->freq = 1000.0f;
-        engine->prepare (48000.0);
-    }
-
-    juce::Random input (3);
-    juce::AudioBuffer<float> empty (2, 0);
-    for (int block = 0; block < 20; ++block)
-    {
-        if (block == 10)
-            for (float detour : { 5000.0f, 1000.0f })
-            {
-                automated.freq = detour;
-                automated.process (empty);
-            }
-
-        juce::AudioBuffer<float> a (2, 256);
-        fillInput (a, input);
-        auto b = a;
-        direct.process (a);
-        automated.process (b);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 256; ++i)
-                ASSERT_NEAR (a.getSample (c, i), b.getSample (c, i), 1.0e-5f) << "block " << block << " sample " << i;
-    }
-}
-
-namespace
-{
-enum class Poisoned { bandPass, peak };
-
-struct PoisonCase
-{
-    Poisoned filter;
-    int channels;
-    size_t slot;
-    float poison;
-};
-} // namespace
-
-// A non-finite value in any filter's state is cleared at the end of the block in which it
-// shows, so the next block is finite again.
-TEST (NoiseEngineRecovery, EveryFilterOfEverySlotRecoversAfterOneBlock)
-{
-    for (auto filter : { Poisoned::bandPass, Poisoned::peak })
-        for (int channels : { 1, 2 })
-            for (size_t slot = 0; slot < (size_t) channels; ++slot)
-                for (float poison : { notANumber, infinity, -infinity })
+        input,
+        noiseLevel
+    };
+    for (auto where : {Poison::input, Poison::noiseLevel})
+        for (int channels : {1, 2})
+            for (bool fading : {false, true})
+                for (float poison : {notANumber, infinity, -infinity})
                 {
-                    SCOPED_TRACE ((filter == Poisoned::bandPass ? juce::String ("band-pass") : juce::String ("peak"))
-                                  + " slot " + juce::String ((int) slot) + " of " + juce::String (channels) + ", "
-                                  + juce::String (poison));
+                    // Only +inf poisons through the level: NaN and -inf decibels give a gain of 0.
+                    if (where == Poison::noiseLevel && poison != infinity)
+                        continue;
+                    SCOPED_TRACE (juce::String (where == Poison::input ? "input" : "noise level") + ", " +
+                                  juce::String (channels) + " channels, " + (fading ? "fading, " : "") +
+                                  juce::String (poison));
                     NoiseEngine engine;
                     engine.peakDb = 12.0f;
                     engine.mix = 50.0f;
@@ -212,40 +262,25 @@ TEST (NoiseEngineRecovery, EveryFilterOfEverySlotRecoversAfterOneBlock)
                     fillInput (buffer, input);
                     engine.process (buffer);
 
-                    auto& poisoned = filter == Poisoned::bandPass ? engine.bandPassFilters[slot] : engine.peakFilters[slot];
-                    poisoned.reset (poison);
+                    if (fading)
+                        engine.freq = 2000.0f;
                     fillInput (buffer, input);
+                    if (where == Poison::input)
+                        buffer.setSample (channels - 1, 100, poison);
+                    else
+                        engine.noiseDb = poison;
                     engine.process (buffer);
-                    EXPECT_FALSE (std::isfinite (peakOf (buffer))) << "the poison must reach the output to be a test";
+                    EXPECT_FALSE (allFinite (buffer)) << "the poison must reach the output to be a test";
+                    engine.noiseDb = -6.0f;
 
                     for (int block = 0; block < 3; ++block)
                     {
                         fillInput (buffer, input);
                         engine.process (buffer);
-                        ASSERT_TRUE (std::isfinite (peakOf (buffer))) << "block " << block << " after the poison";
+                        ASSERT_TRUE (allFinite (buffer)) << "block " << block << " after the poison";
+                        EXPECT_GT (buffer.getMagnitude (0, 256), 0.0f);
                     }
                 }
-}
-
-TEST (NoiseEngineRecovery, ANonFiniteNoiseLevelForOneBlockLeavesTheBandPassUsable)
-{
-    NoiseEngine engine;
-    engine.mix = 100.0f;
-    engine.prepare (48000.0);
-
-    juce::AudioBuffer<float> buffer (2, 128);
-    buffer.clear();
-    engine.noiseDb = infinity;
-    engine.process (buffer);
-
-    engine.noiseDb = -6.0f;
-    for (int block = 0; block < 3; ++block)
-    {
-        buffer.clear();
-        engine.process (buffer);
-        ASSERT_TRUE (std::isfinite (peakOf (buffer))) << "block " << block;
-        EXPECT_GT (peakOf (buffer), 0.0f);
-    }
 }
 
 TEST (NoiseEngineRecovery, ImpossibleSampleRatesAndDesignsLeaveTheOutputFinite)
@@ -257,14 +292,14 @@ TEST (NoiseEngineRecovery, ImpossibleSampleRatesAndDesignsLeaveTheOutputFinite)
         float freq, width;
     };
     const Case cases[] = {
-        { "rate 0", 0.0, 800.0f, 1.0f },
-        { "negative rate", -44100.0, 800.0f, 1.0f },
-        { "NaN rate", (double) notANumber, 800.0f, 1.0f },
-        { "infinite rate", (double) infinity, 800.0f, 1.0f },
-        { "freq 0", 48000.0, 0.0f, 1.0f },
-        { "NaN freq", 48000.0, notANumber, 1.0f },
-        { "width 0", 48000.0, 800.0f, 0.0f },
-        { "NaN width", 48000.0, 800.0f, notANumber },
+        {"rate 0", 0.0, 800.0f, 1.0f},
+        {"negative rate", -44100.0, 800.0f, 1.0f},
+        {"NaN rate", (double)notANumber, 800.0f, 1.0f},
+        {"infinite rate", (double)infinity, 800.0f, 1.0f},
+        {"freq 0", 48000.0, 0.0f, 1.0f},
+        {"NaN freq", 48000.0, notANumber, 1.0f},
+        {"width 0", 48000.0, 800.0f, 0.0f},
+        {"NaN width", 48000.0, 800.0f, notANumber},
     };
 
     for (const auto& c : cases)
@@ -283,7 +318,7 @@ TEST (NoiseEngineRecovery, ImpossibleSampleRatesAndDesignsLeaveTheOutputFinite)
         {
             fillInput (buffer, input);
             engine.process (buffer);
-            ASSERT_TRUE (std::isfinite (peakOf (buffer))) << "block " << block;
+            ASSERT_TRUE (allFinite (buffer)) << "block " << block;
         }
     }
 }

@@ -62,6 +62,16 @@ void PrintTo (const Case& c, std::ostream* os)
     *os << c.label;
 }
 
+/** A single-precision design as the framework's coefficient object stores it. */
+juce::Array<float> asStored (const FilterDesign::Design& design)
+{
+    EXPECT_FALSE (design.precise);
+    juce::Array<float> stored;
+    for (double value : design.coefficients)
+        stored.add (static_cast<float> (value));
+    return stored;
+}
+
 class NoiseEngineMatchesReference : public ::testing::TestWithParam<Case> {};
 } // namespace
 
@@ -390,7 +400,7 @@ TEST (NoiseEngine, EmptyBuffersAreUntouchedDrawNothingButRedesignTheFilters)
     engine.process (noChannels);
 
     const auto expectedCoefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (48000.0, 5000.0f, 1.0f);
-    EXPECT_EQ (engine.bandPassFilters[0].coefficients->coefficients[0], expectedCoefficients[0] / expectedCoefficients[3]);
+    EXPECT_EQ (engine.bandPassFilters[0].getDesign().coefficients[0], expectedCoefficients[0] * (1.0f / expectedCoefficients[3]));
 
     juce::AudioBuffer<float> noSamples (2, 0);
     engine.process (noSamples);
@@ -420,8 +430,8 @@ TEST (NoiseEngine, ArrayCoefficientsEqualTheCoefficientObjectsTheyReplace)
                     const auto peaking = Coefficients::makePeakFilter (rate, frequency, q, juce::Decibels::decibelsToGain (peak));
                     for (size_t slot = 0; slot < 2; ++slot)
                     {
-                        ASSERT_EQ (engine.bandPassFilters[slot].coefficients->coefficients, bandPass->coefficients);
-                        ASSERT_EQ (engine.peakFilters[slot].coefficients->coefficients, peaking->coefficients);
+                        ASSERT_EQ (asStored (engine.bandPassFilters[slot].getDesign()), bandPass->coefficients);
+                        ASSERT_EQ (asStored (engine.peakFilters[slot].getDesign()), peaking->coefficients);
                     }
                 }
 }

@@ -120,7 +120,7 @@ TEST_F (DryProcessor, ZeroSampleBlockStillRunsTheEngine)
     processor.processBlock (empty, midi);
 
     const auto expected = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (48000.0, 5000.0f, 1.0f);
-    EXPECT_EQ (processor.engine.bandPassFilters[0].coefficients->coefficients[0], expected[0] / expected[3]);
+    EXPECT_EQ (processor.engine.bandPassFilters[0].getDesign().coefficients[0], expected[0] * (1.0f / expected[3]));
 }
 
 TEST_F (DryProcessor, MidiIsLeftUntouched)

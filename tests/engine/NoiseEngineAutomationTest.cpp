@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <vector>
 
@@ -145,9 +146,19 @@ protected:
                 runPeak (rate, blockSize, blocks, input, sine,
                          [&] (int block) { return toAtBlock (block, blocks) ? jump.to : jump.from; });
             ASSERT_TRUE (std::isfinite (heldStill) && heldStill > 0.0f);
-            EXPECT_LE (automated, allowance * heldStill) << "held still " << heldStill << ", automated " << automated;
+            expectWithinAllowance (automated, heldStill);
         }
     }
+
+    void expectWithinAllowance (float automated, float heldStill)
+    {
+        EXPECT_LE (automated, allowance * heldStill) << "held still " << heldStill << ", automated " << automated;
+        worstRatio = std::max (worstRatio, automated / heldStill);
+    }
+
+    void TearDown() override { std::cout << "largest ratio of automated to held-still peak: " << worstRatio << "\n"; }
+
+    float worstRatio = 0.0f;
 };
 
 /** Block size 1 costs a design per sample: at the highest rates it runs for a fraction of the time. */
@@ -201,7 +212,7 @@ TEST_P (NoiseEngineAutomationAtRate, RandomJumpsStayWithinTwiceTheLoudestHeldSti
                 schedule.push_back (visited[(size_t)random.nextInt ((int)visited.size())]);
             const float automated =
                 runPeak (rate, blockSize, blocks, input, sine, [&] (int block) { return schedule[(size_t)block]; });
-            EXPECT_LE (automated, allowance * heldStill) << "held still " << heldStill << ", automated " << automated;
+            expectWithinAllowance (automated, heldStill);
         }
     }
 }

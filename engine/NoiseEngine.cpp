@@ -49,7 +49,6 @@ void NoiseEngine::prepare (double newSampleRate)
             filter.setFadeLength (fadeLength);
         }
 
-    designed = {};
     updateFilters();
 }
 

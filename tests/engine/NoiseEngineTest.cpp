@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <thread>
 
@@ -499,4 +500,38 @@ TEST (NoiseEngine, NonFiniteInputDoesNotPoisonTheBlocksAfterIt)
                         ASSERT_TRUE (std::isfinite (good.getSample (c, i))) << "block " << block << " channel " << c;
             }
         }
+}
+
+TEST (NoiseEngine, AChangeOfFreqWidthOrPeakAloneRedesignsTheFilters)
+{
+    struct Change
+    {
+        const char* label;
+        std::function<void (NoiseEngine&)> apply;
+        float freq, width, peakDb;
+    };
+    const Change changes[] = {
+        { "freq", [] (NoiseEngine& e) { e.freq = 1200.0f; }, 1200.0f, 1.0f, 6.0f },
+        { "width", [] (NoiseEngine& e) { e.width = 2.5f; }, 800.0f, 2.5f, 6.0f },
+        { "peak", [] (NoiseEngine& e) { e.peakDb = 9.0f; }, 800.0f, 1.0f, 9.0f },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.label);
+        NoiseEngine engine;
+        engine.freq = 800.0f;
+        engine.peakDb = 6.0f;
+        engine.prepare (48000.0);
+
+        change.apply (engine);
+        juce::AudioBuffer<float> empty (2, 0);
+        engine.process (empty);
+        for (size_t slot = 0; slot < 2; ++slot)
+        {
+            EXPECT_EQ (engine.bandPassFilters[slot].getDesign(), FilterDesign::bandPass (48000.0, change.freq, change.width));
+            EXPECT_EQ (engine.peakFilters[slot].getDesign(),
+                       FilterDesign::peak (48000.0, change.freq, change.width, juce::Decibels::decibelsToGain (change.peakDb)));
+        }
+    }
 }

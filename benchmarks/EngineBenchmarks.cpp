@@ -5,7 +5,7 @@
 //   EngineBlockSpread/N, Reference...   median_ns, max_ns, max_over_median over 60 s of audio,
 //                                       repeatable_max_over_median, brown_move_over_median
 //   AutomatedVsHeld/N                   automated_over_held: the engine with `freq` jumping at
-//                                       every block (four filters redesigned and carried over)
+//                                       every block (four filters redesigned and faded over)
 //                                       against the engine held still
 
 #include "BenchmarkSupport.h"

@@ -119,9 +119,10 @@ rows.append(("The noise engine against a plain loop doing the same arithmetic",
              "that arithmetic: what its own structure (and its protection against runaway filters) costs."))
 rows.append(("The noise engine with its frequency automated to a new value at every block, against held still",
              ratio_per_block_size("AutomatedVsHeld", "automated_over_held"),
-             "When a filter's frequency, width or peak changes, its state is carried over into the new design so "
-             "that fast automation cannot make it ring up; that costs a little at the block where a change lands "
-             "and nothing while the settings hold still."))
+             "When a filter's frequency, width or peak changes, the old filter keeps running while a new one "
+             "fades in over 5 ms, so that fast automation cannot make the output burst; while a fade runs each "
+             "filter is run twice, and automation at every block keeps a fade running. Held still, nothing of "
+             "this runs."))
 whole = "; ".join(
     f"{size}-sample blocks: {times(figures[f'ProcessorVsReference/{size}']['processor_over_reference'])} "
     f"the plain loop, {times(figures[f'ProcessorVsEngine/{size}']['processor_over_engine'])} the engine alone"

@@ -10,7 +10,7 @@ packages=(
     libasound2-dev libfreetype-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev libgtk-3-dev
     libcurl4-gnutls-dev libexpat1-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev valgrind
     xvfb xauth fonts-dejavu-core
     python3 python3-pil
 )

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: sets up the machine and builds if needed, runs the unit, processor, editor
 # and hosted tests, then the engine, processor, editor, AAX stand-in and hosted tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a ThreadSanitizer stress test and a bounded fuzz
-# run of the saved-state reader. The editor tests need no display, in either build.
+# AddressSanitizer and UndefinedBehaviorSanitizer, valgrind memcheck of the engine, a ThreadSanitizer
+# stress test and a bounded fuzz run of the saved-state reader. The editor tests need no display,
+# in either build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,14 @@ cmake --build build-asan --parallel "$jobs" --target skyrail_engine_tests skyrai
 # Only the executables above are built here (the stress test runs under ThreadSanitizer below);
 # skip the placeholders of the others.
 ctest --test-dir build-asan --output-on-failure --no-tests=error --parallel "$jobs" -E "_NOT_BUILT"
+
+echo "== Valgrind memcheck of the engine's construction and processing"
+# AddressSanitizer does not see reads of uninitialised memory; memcheck does. The engine tests
+# that count allocations or compare designs bit for bit are left out: valgrind replaces the
+# allocator and rounds some floating-point library results differently.
+valgrind --quiet --error-exitcode=1 build/tests/engine/skyrail_engine_tests \
+    --gtest_filter='NoiseEngine.*:NoiseEngineRecovery.*:CrossfadedFilter.*:Blocks/*-NoiseEngine.ArrayCoefficients*:NoiseEngine.AChangeOfFreqWidthOrPeak*:NoiseEngine.CornersOfTheRanges*' \
+    --gtest_brief=1
 
 echo "== ThreadSanitizer stress test"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DSKYRAIL_SANITIZERS=thread \

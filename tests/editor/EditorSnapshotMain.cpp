@@ -17,14 +17,14 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI framework;
     SkyrailAudioProcessor processor;
     const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    const auto snapshot =
-        editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::RGB);
+    const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f)
+                              .convertedToFormat (juce::Image::RGB);
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
     file.deleteFile();
     juce::FileOutputStream stream (file);
 
-    if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream (snapshot, stream))
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (snapshot, stream))
     {
         std::cerr << "cannot write " << argv[1] << "\n";
         return 1;

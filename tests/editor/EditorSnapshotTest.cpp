@@ -13,7 +13,7 @@ struct KnobGeometry
     double dotPathRadius;
 };
 
-const juce::String* const knobIds[] = {&noiseId, &toneId, &mixId, &freqId, &widthId, &peakId};
+const juce::String* const knobIds[] = { &noiseId, &toneId, &mixId, &freqId, &widthId, &peakId };
 
 /** Where the framework's rotary drawing puts a knob of the editor, in window coordinates, measured
     from the knob itself: the knob area its look-and-feel leaves below the value box, reduced by 10
@@ -21,11 +21,11 @@ const juce::String* const knobIds[] = {&noiseId, &toneId, &mixId, &freqId, &widt
 KnobGeometry knobGeometryOf (juce::Component& editor, int index)
 {
     auto& knob = knobOf (editor, index);
-    const auto area = knob.getLookAndFeel().getSliderLayout (knob).sliderBounds.toDouble().reduced (10.0) +
-                      knob.getPosition().toDouble();
+    const auto area = knob.getLookAndFeel().getSliderLayout (knob).sliderBounds.toDouble().reduced (10.0)
+                          + knob.getPosition().toDouble();
     const auto radius = juce::jmin (area.getWidth(), area.getHeight()) / 2.0;
     const auto trackWidth = juce::jmin (8.0, radius * 0.5);
-    return {knobIds[index], area.getCentre(), radius - trackWidth * 0.5};
+    return { knobIds[index], area.getCentre(), radius - trackWidth * 0.5 };
 }
 
 /** The point on a knob's dot path for a normalised value: 1.2 pi at 0 to 2.8 pi at 1, clockwise from up. */
@@ -33,7 +33,7 @@ juce::Point<double> pointOnDotPath (const KnobGeometry& knob, double normalised,
 {
     const auto angle = 1.2 * pi + normalised * 1.6 * pi;
     const auto radius = knob.dotPathRadius + radiusOffset;
-    return {knob.centre.x + radius * std::sin (angle), knob.centre.y - radius * std::cos (angle)};
+    return { knob.centre.x + radius * std::sin (angle), knob.centre.y - radius * std::cos (angle) };
 }
 
 bool isWhite (juce::Colour c)
@@ -50,7 +50,7 @@ juce::Colour pixelAt (const juce::Image& image, juce::Point<double> p)
 const juce::Image& skin()
 {
     static const auto image =
-        juce::ImageFileFormat::loadFrom (BinaryData::Skyrail_Skin_png, (size_t)BinaryData::Skyrail_Skin_pngSize);
+        juce::ImageFileFormat::loadFrom (BinaryData::Skyrail_Skin_png, (size_t) BinaryData::Skyrail_Skin_pngSize);
     return image;
 }
 
@@ -64,8 +64,7 @@ bool comesFromSkin (const juce::Image& snapshot, int x, int y)
     if (shown.getAlpha() < 250)
         return false;
 
-    const auto withinSpan = [&] (auto channel)
-    {
+    const auto withinSpan = [&] (auto channel) {
         int low = 255, high = 0;
 
         for (int sy = juce::jmax (0, 2 * y - 1); sy <= juce::jmin (799, 2 * y + 2); ++sy)
@@ -80,9 +79,9 @@ bool comesFromSkin (const juce::Image& snapshot, int x, int y)
         return v >= low - 3 && v <= high + 3;
     };
 
-    return withinSpan ([] (juce::Colour c) { return (int)c.getRed(); }) &&
-           withinSpan ([] (juce::Colour c) { return (int)c.getGreen(); }) &&
-           withinSpan ([] (juce::Colour c) { return (int)c.getBlue(); });
+    return withinSpan ([] (juce::Colour c) { return (int) c.getRed(); })
+           && withinSpan ([] (juce::Colour c) { return (int) c.getGreen(); })
+           && withinSpan ([] (juce::Colour c) { return (int) c.getBlue(); });
 }
 
 bool comesFromSkin (const juce::Image& snapshot, juce::Point<double> p)
@@ -118,8 +117,7 @@ TEST_F (EditorSnapshot, BackgroundIsTheSkinAtHalfSize)
     for (int y = 0; y < 400; y += 6)
         for (int x = 0; x < 800; x += 6)
         {
-            const auto underAControl = [&]
-            {
+            const auto underAControl = [&] {
                 for (auto* child : editor->getChildren())
                     if (child->getBounds().expanded (1).contains (x, y))
                         return true;
@@ -134,7 +132,7 @@ TEST_F (EditorSnapshot, BackgroundIsTheSkinAtHalfSize)
         }
 
     EXPECT_GT (checked, 5000);
-    for (const auto corner : {juce::Point<int> (0, 0), {799, 0}, {0, 399}, {799, 399}})
+    for (const auto corner : { juce::Point<int> (0, 0), { 799, 0 }, { 0, 399 }, { 799, 399 } })
         EXPECT_TRUE (comesFromSkin (snapshot, corner.x, corner.y)) << corner.toString();
 }
 
@@ -149,7 +147,7 @@ TEST_P (ThumbDots, SitWhereTheValuePutsThemAndNoArcIsDrawn)
 
     if (normalised >= 0.0)
         for (const auto* id : knobIds)
-            processor.parameters.getParameter (*id)->setValueNotifyingHost ((float)normalised);
+            processor.parameters.getParameter (*id)->setValueNotifyingHost ((float) normalised);
 
     const auto editor = openEditor (processor);
     const auto snapshot = renderEditor (*editor);
@@ -158,7 +156,7 @@ TEST_P (ThumbDots, SitWhereTheValuePutsThemAndNoArcIsDrawn)
     {
         const auto knob = knobGeometryOf (*editor, index);
         SCOPED_TRACE (knob.id->toStdString());
-        const auto p = (double)processor.parameters.getParameter (*knob.id)->getValue();
+        const auto p = (double) processor.parameters.getParameter (*knob.id)->getValue();
         const auto dot = pointOnDotPath (knob, p);
 
         // The dot is 16 pixels across: its middle and a ring 5 pixels out are white.
@@ -183,12 +181,10 @@ TEST_P (ThumbDots, SitWhereTheValuePutsThemAndNoArcIsDrawn)
 
 // Negative: every parameter at its default.
 INSTANTIATE_TEST_SUITE_P (SkyrailAudioProcessorEditor, ThumbDots, ::testing::Values (-1.0, 0.0, 0.5, 1.0),
-                          [] (const auto& testInfo)
-                          {
-                              return testInfo.param < 0.0
-                                         ? std::string ("Defaults")
-                                         : "AllAt" + std::to_string (juce::roundToInt (testInfo.param * 100)) +
-                                               "Percent";
+                          [] (const auto& testInfo) {
+                              return testInfo.param < 0.0 ? std::string ("Defaults")
+                                                          : "AllAt" + std::to_string (juce::roundToInt (testInfo.param * 100))
+                                                            + "Percent";
                           });
 
 TEST_F (EditorSnapshot, GainFieldsHaveAWhiteOutlineAndWhiteText)
@@ -196,7 +192,7 @@ TEST_F (EditorSnapshot, GainFieldsHaveAWhiteOutlineAndWhiteText)
     const auto editor = openEditor (processor);
     const auto snapshot = renderEditor (*editor);
 
-    for (const int child : {(int)inputField, (int)outputField})
+    for (const int child : { (int) inputField, (int) outputField })
     {
         const auto bounds = fieldOf (*editor, child).getBounds();
         SCOPED_TRACE (bounds.toString());
@@ -239,7 +235,7 @@ juce::Colour skinAt (juce::Point<double> p)
 
 int brightness (juce::Colour c)
 {
-    return (int)c.getRed() + (int)c.getGreen() + (int)c.getBlue();
+    return (int) c.getRed() + (int) c.getGreen() + (int) c.getBlue();
 }
 } // namespace
 

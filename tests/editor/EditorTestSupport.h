@@ -166,6 +166,7 @@ class HostWindow : public juce::Component
 public:
     explicit HostWindow (juce::Component& editorToShow) : editor (editorToShow)
     {
+        addMonitorIfThereIsNone();
         setBounds (editor.getLocalBounds());
         addAndMakeVisible (editor);
         setVisible (true);
@@ -179,6 +180,21 @@ public:
     }
 
     juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new HeadlessPeer (*this, styleFlags); }
+
+    /** Without a display the desktop knows no monitor, and the framework's mouse handling, which
+        keeps a dragged pointer on its monitor, would have none to look at. */
+    static void addMonitorIfThereIsNone()
+    {
+        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+
+        if (displays.displays.isEmpty())
+        {
+            juce::Displays::Display monitor;
+            monitor.totalArea = monitor.userArea = {0, 0, 1920, 1080};
+            monitor.isMain = true;
+            displays.displays.add (monitor);
+        }
+    }
 
 private:
     juce::Component& editor;
@@ -204,6 +220,7 @@ public:
     /** A point of the editor no control covers: a click there only takes the focus away. */
     static constexpr juce::Point<float> emptySpot{400.0f, 240.0f};
 
+    /** Presses on a point of the target, given in the target's own coordinates. */
     void press (juce::Component& target, juce::Point<float> where, juce::ModifierKeys keys = {})
     {
         // Far enough after any earlier click never to make a double-click with it.
@@ -211,14 +228,19 @@ public:
         pressAgain (target, where, keys);
     }
 
-    void moveTo (juce::Component& target, juce::Point<float> where) { send (target, where, held.withFlags (button)); }
+    /** Moves the held mouse to this offset from the press, in pixels of the window: up is negative. */
+    void moveBy (juce::Point<float> offset)
+    {
+        at = pressedAt + offset;
+        send (held.withFlags (button));
+    }
 
-    void release (juce::Component& target, juce::Point<float> where) { send (target, where, held); }
+    void release() { send (held); }
 
     void click (juce::Component& target, juce::Point<float> where, juce::ModifierKeys keys = {})
     {
         press (target, where, keys);
-        release (target, where);
+        release();
     }
 
     void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre().toFloat()); }
@@ -229,24 +251,25 @@ public:
     {
         click (target, where);
         pressAgain (target, where, {});
-        release (target, where);
+        release();
     }
 
-    /** Presses at `from`, moves through each of `path` in a few steps and releases at the last point. */
-    void drag (juce::Component& target, juce::Point<float> from, std::initializer_list<juce::Point<float>> path,
+    /** Presses on the target, moves in a few steps through each offset from the press (in pixels of
+        the window) and releases at the last one. */
+    void drag (juce::Component& target, juce::Point<float> from, std::initializer_list<juce::Point<float>> offsets,
                juce::ModifierKeys keys = {})
     {
         press (target, from, keys);
-        auto at = from;
+        auto last = juce::Point<float>();
 
-        for (const auto to : path)
+        for (const auto offset : offsets)
         {
             for (int step = 1; step <= 5; ++step)
-                moveTo (target, at + (to - at) * ((float)step / 5.0f));
-            at = to;
+                moveBy (last + (offset - last) * ((float)step / 5.0f));
+            last = offset;
         }
 
-        release (target, at);
+        release();
     }
 
     /** Key by key, as typed on a keyboard: each character replaces what is selected. Typing
@@ -269,16 +292,17 @@ private:
         held = keys.withoutMouseButtons();
         button = keys.isAnyMouseButtonDown() ? keys.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers
                                              : juce::ModifierKeys::leftButtonModifier;
-        send (target, where, held.withFlags (button));
+        at = pressedAt = window.getLocalPoint (&target, where);
+        send (held.withFlags (button));
     }
 
-    void send (juce::Component& target, juce::Point<float> where, juce::ModifierKeys state)
+    void send (juce::ModifierKeys state)
     {
         clock += 10;
         juce::ModifierKeys::currentModifiers = state;
-        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, window.getLocalPoint (&target, where),
-                                 state, juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation, clock);
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, state,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 clock);
     }
 
     juce::ComponentPeer& peer() { return *window.getPeer(); }
@@ -288,6 +312,7 @@ private:
 
     juce::Component& editor;
     HostWindow window;
+    juce::Point<float> pressedAt, at;
     juce::ModifierKeys held;
     int button = juce::ModifierKeys::leftButtonModifier;
 };

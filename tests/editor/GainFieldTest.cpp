@@ -225,7 +225,7 @@ TEST_F (GainFieldEdits, NeitherADragNorARightClickOpensTheField)
     auto& label = input();
     const auto middle = label.getLocalBounds().getCentre().toFloat();
 
-    user.drag (label, middle, {middle.translated (12.0f, 0.0f)});
+    user.drag (label, middle, {{12.0f, 0.0f}});
     EXPECT_FALSE (label.isBeingEdited()) << "after a drag";
 
     user.click (label, middle, juce::ModifierKeys::rightButtonModifier);

@@ -45,7 +45,7 @@ TEST_P (DraggingAKnob, MovesItsParameterByTheVerticalDistanceWithinOneGesture)
     HostNotices host (processor);
 
     const auto press = faceOf (knob);
-    user.drag (knob, press, {press + row.move, press + row.thenMove});
+    user.drag (knob, press, {row.move, row.thenMove});
 
     EXPECT_NEAR (rawValue (processor, *row.id), row.after, 1.0e-3f);
     EXPECT_EQ (valueBoxOf (knob)->getText(), row.boxAfter);
@@ -92,6 +92,29 @@ INSTANTIATE_TEST_SUITE_P (
         KnobDrag{"PeakUpAFifth", peakKnob, &peakId, 0.0f, up (25.0f), up (50.0f), 4.8f, "4.80"},
         KnobDrag{"PeakDownAllTheWay", peakKnob, &peakId, 24.0f, down (125.0f), down (250.0f), 0.0f, "0"}),
     [] (const auto& testInfo) { return std::string (testInfo.param.label); });
+
+// The parameter follows the mouse while the button is held, not only when it is released.
+TEST (SkyrailAudioProcessorEditor, DraggingSetsTheParameterWhileTheMouseIsHeld)
+{
+    SkyrailAudioProcessor processor;
+    setParameter (processor, mixId, 0.0f);
+    const auto editor = openEditor (processor);
+    auto& knob = knobOf (*editor, mixKnob);
+    User user (*editor);
+    HostNotices host (processor);
+    const auto press = faceOf (knob);
+
+    user.press (knob, press);
+    user.moveBy (up (25.0f));
+    EXPECT_NEAR (rawValue (processor, mixId), 10.0f, 1.0e-3f);
+    user.moveBy (up (125.0f));
+    EXPECT_NEAR (rawValue (processor, mixId), 50.0f, 1.0e-3f);
+    EXPECT_EQ (host.changes, 2);
+    EXPECT_EQ (host.gestureEnds, 0);
+
+    user.release();
+    EXPECT_EQ (host.gestureEnds, 1);
+}
 
 struct KnobReset
 {

@@ -137,6 +137,7 @@ protected:
     juce::String boxText() { return valueBoxOf (knob())->getText(); }
 
     SkyrailAudioProcessor processor;
+    // Before the editor opens and the host starts listening: the host hears only the reset.
     const bool movedAway = moveAwayFromTheDefault();
     std::unique_ptr<juce::AudioProcessorEditor> editor = openEditor (processor);
     User user{*editor};
@@ -149,9 +150,11 @@ TEST_P (ResettingAKnob, DoubleClickSetsTheDefaultWithinAGesture)
 
     EXPECT_FLOAT_EQ (rawValue (processor, *GetParam().id), GetParam().defaultValue);
     EXPECT_EQ (boxText(), GetParam().defaultText);
-    EXPECT_GE (host.changes, 1);
+    // Each press of the two touches the knob; the double-click itself is one more touch.
+    EXPECT_EQ (host.changes, 1);
     EXPECT_EQ (host.changesOutsideGestures, 0);
-    EXPECT_EQ (host.gestureBegins, host.gestureEnds);
+    EXPECT_EQ (host.gestureBegins, 3);
+    EXPECT_EQ (host.gestureEnds, 3);
 }
 
 TEST_P (ResettingAKnob, AltClickSetsTheDefaultWithinAGesture)

@@ -14,8 +14,7 @@ framework's rotary drawing puts the knob inside those bounds.
 
 Everything is drawn at SUPERSAMPLE times the window size and reduced with a
 Lanczos filter, which gives clean anti-aliased edges with plain PIL shapes.
-The output is deterministic: the only randomness (the noise bars of the
-centre graphic) comes from a fixed seed.
+The output is deterministic.
 
 Needs Pillow (Debian: python3-pil) and the DejaVu fonts (fonts-dejavu-core).
 """
@@ -23,12 +22,11 @@ Needs Pillow (Debian: python3-pil) and the DejaVu fonts (fonts-dejavu-core).
 import io
 import math
 import os
-import random
 import re
 import struct
 import zlib
 
-from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUTPUT = os.path.join(HERE, "Skyrail Skin.png")
@@ -74,8 +72,24 @@ RAIL_SHADE = (3, 6, 11)
 TRACK = (46, 62, 84)
 END_STOP = (104, 124, 150)
 
-# The tone knob's value box shows one letter; its plate ends this far below the box's top.
-TONE_PLATE_H = 15.5
+# Small print around the knobs (range ends, tone letters): sized so that a digit stands about ten
+# window pixels tall, and light enough to keep well above 4.5 : 1 contrast on the dark panel.
+SMALL_PRINT_SIZE = 14
+SMALL_PRINT = (184, 198, 218)
+TONE_LETTER = (112, 206, 255)
+# Room kept between small print and the knob's bezel, and between it and the end-stop bars.
+SMALL_PRINT_GAP = 2.5
+
+# The captions under the small knobs and the maker's name share one line, low
+# enough to leave the range ends above it room.
+SMALL_CAPTION_Y = 375.5
+
+# The tone knob's value box shows a single letter: its plate is only that wide.
+TONE_PLATE_W = 30
+# Where the "P" of the tone knob stands, clockwise from straight up: the value box takes the
+# place right above the knob, so the letter sits up and to the right of the pink position,
+# clear of the box.
+TONE_P_ANGLE = 0.3 * math.pi
 
 
 
@@ -330,7 +344,7 @@ def paint_header(canvas):
 def paint_maker(canvas):
     maker_font = font("DejaVuSans.ttf", 11.5)
     text = "TALLOWMERE"
-    cy = 371
+    cy = SMALL_CAPTION_Y
     layer_ = layer()
     d = ImageDraw.Draw(layer_)
     draw_text(d, (400, cy), text, maker_font, rgba(MUTED, 255), tracking=4.2)
@@ -371,9 +385,9 @@ def knob_rings(knob):
 
 def plate_box(name, knob):
     """The plate under a knob's value box.  The tone box shows a single letter,
-    so its plate stops just under it and leaves the "P" of the knob room."""
+    so its plate is only as wide as that and leaves the "P" of the knob room."""
     x, y, w, h = knob["box"]
-    return (x, y, w, TONE_PLATE_H) if name == "tone" else (x, y, w, h)
+    return (x + (w - TONE_PLATE_W) / 2, y, TONE_PLATE_W, h) if name == "tone" else (x, y, w, h)
 
 
 def paint_knob(canvas, name, knob):
@@ -433,9 +447,15 @@ def paint_knob(canvas, name, knob):
 
     # End stops: bars across groove and bezel, so the minimum and maximum stay
     # visible even while the dot rests on one of them; muted, never white.
+    # On the tone knob they are in the colour of the letters beside them, and
+    # a third bar, outside the track, marks the middle (pink) position.
+    stop_colour = rgba(TONE_LETTER, 210) if name == "tone" else END_STOP + (255,)
     for a in (TRAVEL_START, TRAVEL_END):
         draw_radial_bar(d, cx, cy, radius - (5 if big else 3), bezel_out + (3.5 if big else 2),
-                        a, 1.6 if big else 1.1, END_STOP + (255,))
+                        a, 1.6 if big else 1.1, stop_colour)
+    if name == "tone":
+        draw_radial_bar(d, cx, cy, groove_out - 3.2, bezel_out + 2, (TRAVEL_START + TRAVEL_END) / 2, 1.1,
+                        stop_colour)
     canvas.alpha_composite(rail)
 
     # Hub: a raised cap lit from the upper left.
@@ -476,6 +496,48 @@ def paint_knob(canvas, name, knob):
     canvas.alpha_composite(rim)
 
 
+def text_box_size(text, f):
+    """Width and cap height of a text in window units."""
+    return text_width(text, f, 0) / SUPERSAMPLE, cap_height(f) / SUPERSAMPLE
+
+
+def place_outside(cx, cy, clear_r, angle, size):
+    """Centre of a w x h box on the ray at `angle` from the knob centre, as close as it can be
+    while every point of the box stays at least clear_r from the centre."""
+    w, h = size
+    r = clear_r
+    while True:
+        x, y = polar(cx, cy, r, angle)
+        nearest_x = min(max(cx, x - w / 2), x + w / 2)
+        nearest_y = min(max(cy, y - h / 2), y + h / 2)
+        if math.hypot(nearest_x - cx, nearest_y - cy) >= clear_r:
+            return x, y
+        r += 0.25
+
+
+def small_print_positions(name, knob):
+    """(text, centre, font, colour) of every piece of small print around a knob."""
+    cx, cy = knob["centre"]
+    big = knob["radius"] > 30
+    _, _, bezel_out = knob_rings(knob)
+    # Clear of the bezel and of the end-stop bars that cross it.
+    clear_r = bezel_out + (3.5 if big else 2) + SMALL_PRINT_GAP
+
+    if name == "tone":
+        # Noise colour positions: white, pink and brown.
+        f = font("DejaVuSans-Bold.ttf", SMALL_PRINT_SIZE)
+        places = (("W", TRAVEL_START), ("P", TONE_P_ANGLE), ("B", TRAVEL_END))
+        return [(t, place_outside(cx, cy, clear_r, a, text_box_size(t, f)), f, TONE_LETTER) for t, a in places]
+
+    if name in SCALE_ENDS:
+        f = font("DejaVuSans.ttf", SMALL_PRINT_SIZE)
+        lo, hi = SCALE_ENDS[name]
+        return [(t, place_outside(cx, cy, clear_r, a, text_box_size(t, f)), f, SMALL_PRINT)
+                for t, a in ((lo, TRAVEL_START), (hi, TRAVEL_END))]
+
+    return []
+
+
 def paint_knob_labels(canvas, name, knob, caption):
     cx, cy = knob["centre"]
     big = knob["radius"] > 30
@@ -483,27 +545,11 @@ def paint_knob_labels(canvas, name, knob, caption):
     labels = layer()
     d = ImageDraw.Draw(labels)
 
-    if name == "tone":
-        # Noise colour positions: white, pink and brown.  The "P" stands
-        # midway between the bottom of the value plate and the bezel.
-        letter_font = font("DejaVuSans-Bold.ttf", 8.5)
-        r_side = bezel_out + 7.5
-        px, py, pw, ph = plate_box(name, knob)
-        for letter, a, r in (("W", TRAVEL_START, r_side), ("B", TRAVEL_END, r_side)):
-            x, y = polar(cx, cy, r, a)
-            draw_text(d, (x, y), letter, letter_font, rgba(ACCENT, 255))
-        draw_text(d, (cx, (py + ph + cy - bezel_out) / 2), "P", font("DejaVuSans-Bold.ttf", 7.5),
-                  rgba(ACCENT, 255))
-    elif name in SCALE_ENDS:
-        lo, hi = SCALE_ENDS[name]
-        end_font = font("DejaVuSans.ttf", 9 if big else 8)
-        r = bezel_out + (11 if big else 8.5)
-        for text, a in ((lo, TRAVEL_START), (hi, TRAVEL_END)):
-            x, y = polar(cx, cy, r, a)
-            draw_text(d, (x, y), text, end_font, rgba(MUTED, 255))
+    for text, centre, f, colour in small_print_positions(name, knob):
+        draw_text(d, centre, text, f, rgba(colour, 255))
 
     cap_font = font("DejaVuSans-Bold.ttf", 12.5 if big else 10.5)
-    cap_y = cy + bezel_out + (11 if big else 22)
+    cap_y = cy + bezel_out + 11 if big else SMALL_CAPTION_Y
     draw_text(d, (cx, cap_y), caption, cap_font, rgba(TEXT, 255), tracking=2.6 if big else 2.0)
     canvas.alpha_composite(labels)
 
@@ -539,66 +585,29 @@ def paint_gain_panel(canvas, field, caption):
 
 
 def paint_signal_flow(canvas):
-    """Between the gain fields: the signal runs along a rail from the input
-    to the output, with a band of noise rising over it at the centre."""
-    y = 185
+    """Between the gain fields: a plain mark of the signal's way from the input
+    to the output, a rail with arrows along it.  It shows the order of the
+    stages only; nothing in it stands for a level or a frequency response."""
+    y = INPUT_FIELD[1] + INPUT_FIELD[3] / 2
     x0 = INPUT_FIELD[0] + INPUT_FIELD[2] + 13   # right edge of the input panel
     x1 = OUTPUT_FIELD[0] - 13                   # left edge of the output panel
-    mid, base, peak_h, sigma = 400.5, y, 56, 15.5
 
-    def bell(x):
-        u = (x - mid) / sigma
-        return peak_h / (1 + u * u) ** 1.6
-
-    left, right = mid - 52, mid + 52
-
-    # Band fill and noise bars under the curve.
-    band = layer()
-    d = ImageDraw.Draw(band)
-    pts = [(left + (right - left) * i / 200) for i in range(201)]
-    poly = [(s(x), s(base - bell(x))) for x in pts] + [(s(right), s(base)), (s(left), s(base))]
-    fill = Image.new("RGBA", (CANVAS_W, CANVAS_H), (0, 0, 0, 0))
-    grad = vertical_gradient(si(right - left), si(peak_h), rgba(ACCENT, 95), rgba(ACCENT, 8))
-    fill.paste(grad, (si(left), si(base - peak_h)))
-    mask = Image.new("L", (CANVAS_W, CANVAS_H), 0)
-    ImageDraw.Draw(mask).polygon(poly, fill=255)
-    band.paste(fill, (0, 0), mask)
-
-    rng = random.Random(1729)
-    x = left + 2
-    while x < right - 1:
-        h = bell(x) * (0.35 + 0.6 * rng.random())
-        if h > 1.2:
-            d.line((s(x), s(base), s(x), s(base - h)), fill=rgba(ACCENT, 70), width=lw(0.7))
-        x += 2.5
-    canvas.alpha_composite(band)
-
-    # Soft mirror image under the rail.
-    mirror = band.crop((si(left), si(base - peak_h), si(right), si(base))).transpose(Image.FLIP_TOP_BOTTOM)
-    mirror_alpha = mirror.getchannel("A").point(lambda v: v * 30 // 100)
-    fade = Image.linear_gradient("L").resize(mirror.size).point(lambda v: 255 - v)
-    mirror.putalpha(ImageChops.multiply(mirror_alpha, fade))
-    mirror = mirror.resize((mirror.width, mirror.height // 2), Image.LANCZOS)
-    canvas.alpha_composite(mirror, (si(left), si(base) + 2))
-
-    # The curve itself, with a glow.
-    curve_pts = [(s(x), s(base - bell(x))) for x in pts]
-    glow = layer()
-    ImageDraw.Draw(glow).line(curve_pts, fill=rgba(ACCENT, 160), width=lw(3), joint="curve")
-    canvas.alpha_composite(blurred(glow, 2.5))
-    line = layer()
-    d = ImageDraw.Draw(line)
-    d.line(curve_pts, fill=(190, 232, 255, 255), width=lw(1.1), joint="curve")
-
-    # The rail from input to output, with an arrowhead towards the output.
-    d.line((s(x0), s(y), s(x1 - 2), s(y)), fill=rgba(ACCENT, 150), width=lw(1.0))
+    flow = layer()
+    d = ImageDraw.Draw(flow)
+    # Two rails, as in the header, from one panel to the other.
+    for ry in (y - 2.5, y + 2.5):
+        d.line((s(x0 + 3), s(ry), s(x1 - 3), s(ry)), fill=rgba(ACCENT, 90), width=lw(0.8))
     for xe in (x0, x1):
-        d.ellipse(circle_box(xe, y, 2.6), fill=rgba(ACCENT, 220))
-        d.ellipse(circle_box(xe, y, 1.2), fill=(18, 26, 38, 255))
-    ax = x1 - 12
-    d.polygon([(s(ax), s(y - 4)), (s(ax + 7), s(y)), (s(ax), s(y + 4)), (s(ax + 2), s(y))],
-              fill=rgba(ACCENT, 230))
-    canvas.alpha_composite(line)
+        d.ellipse(circle_box(xe, y, 2.8), fill=rgba(ACCENT, 200))
+        d.ellipse(circle_box(xe, y, 1.3), fill=(18, 26, 38, 255))
+
+    # Chevrons pointing towards the output, evenly along the rails.
+    count = 3
+    for i in range(count):
+        cx = x0 + (x1 - x0) * (i + 1) / (count + 1)
+        chevron = [(cx - 4, y - 6), (cx + 3, y), (cx - 4, y + 6)]
+        d.line([(s(px), s(py)) for px, py in chevron], fill=rgba(ACCENT, 210), width=lw(1.6), joint="curve")
+    canvas.alpha_composite(flow)
 
 
 def render():

@@ -2,6 +2,8 @@
 
 #include "BinaryData.h"
 
+#include <set>
+
 namespace
 {
 constexpr double pi = juce::MathConstants<double>::pi;
@@ -13,7 +15,7 @@ struct KnobGeometry
     double dotPathRadius;
 };
 
-const juce::String* const knobIds[] = { &noiseId, &toneId, &mixId, &freqId, &widthId, &peakId };
+const juce::String* const knobIds[] = {&noiseId, &toneId, &mixId, &freqId, &widthId, &peakId};
 
 /** Where the framework's rotary drawing puts a knob of the editor, in window coordinates, measured
     from the knob itself: the knob area its look-and-feel leaves below the value box, reduced by 10
@@ -21,11 +23,11 @@ const juce::String* const knobIds[] = { &noiseId, &toneId, &mixId, &freqId, &wid
 KnobGeometry knobGeometryOf (juce::Component& editor, int index)
 {
     auto& knob = knobOf (editor, index);
-    const auto area = knob.getLookAndFeel().getSliderLayout (knob).sliderBounds.toDouble().reduced (10.0)
-                          + knob.getPosition().toDouble();
+    const auto area = knob.getLookAndFeel().getSliderLayout (knob).sliderBounds.toDouble().reduced (10.0) +
+                      knob.getPosition().toDouble();
     const auto radius = juce::jmin (area.getWidth(), area.getHeight()) / 2.0;
     const auto trackWidth = juce::jmin (8.0, radius * 0.5);
-    return { knobIds[index], area.getCentre(), radius - trackWidth * 0.5 };
+    return {knobIds[index], area.getCentre(), radius - trackWidth * 0.5};
 }
 
 /** The point on a knob's dot path for a normalised value: 1.2 pi at 0 to 2.8 pi at 1, clockwise from up. */
@@ -33,7 +35,7 @@ juce::Point<double> pointOnDotPath (const KnobGeometry& knob, double normalised,
 {
     const auto angle = 1.2 * pi + normalised * 1.6 * pi;
     const auto radius = knob.dotPathRadius + radiusOffset;
-    return { knob.centre.x + radius * std::sin (angle), knob.centre.y - radius * std::cos (angle) };
+    return {knob.centre.x + radius * std::sin (angle), knob.centre.y - radius * std::cos (angle)};
 }
 
 bool isWhite (juce::Colour c)
@@ -50,7 +52,7 @@ juce::Colour pixelAt (const juce::Image& image, juce::Point<double> p)
 const juce::Image& skin()
 {
     static const auto image =
-        juce::ImageFileFormat::loadFrom (BinaryData::Skyrail_Skin_png, (size_t) BinaryData::Skyrail_Skin_pngSize);
+        juce::ImageFileFormat::loadFrom (BinaryData::Skyrail_Skin_png, (size_t)BinaryData::Skyrail_Skin_pngSize);
     return image;
 }
 
@@ -64,7 +66,8 @@ bool comesFromSkin (const juce::Image& snapshot, int x, int y)
     if (shown.getAlpha() < 250)
         return false;
 
-    const auto withinSpan = [&] (auto channel) {
+    const auto withinSpan = [&] (auto channel)
+    {
         int low = 255, high = 0;
 
         for (int sy = juce::jmax (0, 2 * y - 1); sy <= juce::jmin (799, 2 * y + 2); ++sy)
@@ -79,9 +82,9 @@ bool comesFromSkin (const juce::Image& snapshot, int x, int y)
         return v >= low - 3 && v <= high + 3;
     };
 
-    return withinSpan ([] (juce::Colour c) { return (int) c.getRed(); })
-           && withinSpan ([] (juce::Colour c) { return (int) c.getGreen(); })
-           && withinSpan ([] (juce::Colour c) { return (int) c.getBlue(); });
+    return withinSpan ([] (juce::Colour c) { return (int)c.getRed(); }) &&
+           withinSpan ([] (juce::Colour c) { return (int)c.getGreen(); }) &&
+           withinSpan ([] (juce::Colour c) { return (int)c.getBlue(); });
 }
 
 bool comesFromSkin (const juce::Image& snapshot, juce::Point<double> p)
@@ -117,7 +120,8 @@ TEST_F (EditorSnapshot, BackgroundIsTheSkinAtHalfSize)
     for (int y = 0; y < 400; y += 6)
         for (int x = 0; x < 800; x += 6)
         {
-            const auto underAControl = [&] {
+            const auto underAControl = [&]
+            {
                 for (auto* child : editor->getChildren())
                     if (child->getBounds().expanded (1).contains (x, y))
                         return true;
@@ -132,7 +136,7 @@ TEST_F (EditorSnapshot, BackgroundIsTheSkinAtHalfSize)
         }
 
     EXPECT_GT (checked, 5000);
-    for (const auto corner : { juce::Point<int> (0, 0), { 799, 0 }, { 0, 399 }, { 799, 399 } })
+    for (const auto corner : {juce::Point<int> (0, 0), {799, 0}, {0, 399}, {799, 399}})
         EXPECT_TRUE (comesFromSkin (snapshot, corner.x, corner.y)) << corner.toString();
 }
 
@@ -147,7 +151,7 @@ TEST_P (ThumbDots, SitWhereTheValuePutsThemAndNoArcIsDrawn)
 
     if (normalised >= 0.0)
         for (const auto* id : knobIds)
-            processor.parameters.getParameter (*id)->setValueNotifyingHost ((float) normalised);
+            processor.parameters.getParameter (*id)->setValueNotifyingHost ((float)normalised);
 
     const auto editor = openEditor (processor);
     const auto snapshot = renderEditor (*editor);
@@ -156,7 +160,7 @@ TEST_P (ThumbDots, SitWhereTheValuePutsThemAndNoArcIsDrawn)
     {
         const auto knob = knobGeometryOf (*editor, index);
         SCOPED_TRACE (knob.id->toStdString());
-        const auto p = (double) processor.parameters.getParameter (*knob.id)->getValue();
+        const auto p = (double)processor.parameters.getParameter (*knob.id)->getValue();
         const auto dot = pointOnDotPath (knob, p);
 
         // The dot is 16 pixels across: its middle and a ring 5 pixels out are white.
@@ -181,10 +185,12 @@ TEST_P (ThumbDots, SitWhereTheValuePutsThemAndNoArcIsDrawn)
 
 // Negative: every parameter at its default.
 INSTANTIATE_TEST_SUITE_P (SkyrailAudioProcessorEditor, ThumbDots, ::testing::Values (-1.0, 0.0, 0.5, 1.0),
-                          [] (const auto& testInfo) {
-                              return testInfo.param < 0.0 ? std::string ("Defaults")
-                                                          : "AllAt" + std::to_string (juce::roundToInt (testInfo.param * 100))
-                                                            + "Percent";
+                          [] (const auto& testInfo)
+                          {
+                              return testInfo.param < 0.0
+                                         ? std::string ("Defaults")
+                                         : "AllAt" + std::to_string (juce::roundToInt (testInfo.param * 100)) +
+                                               "Percent";
                           });
 
 TEST_F (EditorSnapshot, GainFieldsHaveAWhiteOutlineAndWhiteText)
@@ -192,7 +198,7 @@ TEST_F (EditorSnapshot, GainFieldsHaveAWhiteOutlineAndWhiteText)
     const auto editor = openEditor (processor);
     const auto snapshot = renderEditor (*editor);
 
-    for (const int child : { (int) inputField, (int) outputField })
+    for (const int child : {(int)inputField, (int)outputField})
     {
         const auto bounds = fieldOf (*editor, child).getBounds();
         SCOPED_TRACE (bounds.toString());
@@ -235,7 +241,7 @@ juce::Colour skinAt (juce::Point<double> p)
 
 int brightness (juce::Colour c)
 {
-    return (int) c.getRed() + (int) c.getGreen() + (int) c.getBlue();
+    return (int)c.getRed() + (int)c.getGreen() + (int)c.getBlue();
 }
 } // namespace
 
@@ -273,4 +279,133 @@ TEST (SkinArtwork, TrackLiesUnderEveryKnobsDotPathInOneQuietTone)
 
         EXPECT_LE (lightest - darkest, 30);
     }
+}
+
+namespace
+{
+double relativeLuminance (juce::Colour c)
+{
+    const auto linear = [] (juce::uint8 channel)
+    {
+        const auto v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+}
+
+/** The height of the tallest mark printed near the given rays out of a knob: of each connected
+    group of window pixels that stand out from the area's background by 4.5 : 1 or more. What the
+    knob draws itself, its value box and its thumb dot, does not count. */
+int tallestPrintAround (const juce::Image& snapshot, juce::Component& editor, int index,
+                        std::initializer_list<double> angles)
+{
+    const auto knob = knobGeometryOf (editor, index);
+    auto& slider = knobOf (editor, index);
+    const auto dot = pointOnDotPath (knob, slider.valueToProportionOfLength (slider.getValue()));
+    juce::RectangleList<int> area;
+
+    for (const auto angle : angles)
+        for (double r = knob.dotPathRadius + 16.0; r <= knob.dotPathRadius + 36.0; r += 2.0)
+        {
+            const auto p = knob.centre + juce::Point<double> (r * std::sin (angle), -r * std::cos (angle));
+            area.add (juce::Rectangle<int> (juce::roundToInt (p.x) - 14, juce::roundToInt (p.y) - 7, 29, 15));
+        }
+
+    area.subtract (valueBoxOf (slider)->getBounds().expanded (1) + slider.getPosition());
+    area.subtract (juce::Rectangle<int> (juce::roundToInt (dot.x) - 10, juce::roundToInt (dot.y) - 10, 21, 21));
+
+    std::vector<double> levels;
+    for (const auto& r : area)
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                levels.push_back (relativeLuminance (snapshot.getPixelAt (x, y)));
+
+    std::nth_element (levels.begin(), levels.begin() + (long)levels.size() / 2, levels.end());
+    const auto printLevel = 4.5 * (levels[levels.size() / 2] + 0.05) - 0.05;
+    const auto isPrint = [&] (juce::Point<int> p)
+    { return area.containsPoint (p) && relativeLuminance (snapshot.getPixelAt (p.x, p.y)) >= printLevel; };
+
+    std::set<std::pair<int, int>> seen;
+    int tallest = 0;
+
+    for (const auto& r : area)
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+            {
+                if (!isPrint ({x, y}) || !seen.insert ({x, y}).second)
+                    continue;
+
+                // One connected mark, its neighbours diagonal ones included.
+                std::vector<juce::Point<int>> todo{{x, y}};
+                int top = y, bottom = y;
+
+                while (!todo.empty())
+                {
+                    const auto p = todo.back();
+                    todo.pop_back();
+                    top = juce::jmin (top, p.y);
+                    bottom = juce::jmax (bottom, p.y);
+
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (const auto n = p.translated (dx, dy); isPrint (n) && seen.insert ({n.x, n.y}).second)
+                                todo.push_back (n);
+                }
+
+                tallest = juce::jmax (tallest, bottom - top + 1);
+            }
+
+    return tallest;
+}
+} // namespace
+
+// The range ends beside each knob and the tone knob's colour letters are printed in the skin; at
+// the window's own size they have to be large enough to read and stand out from the dark panel.
+TEST (SkinArtwork, SmallPrintAtEachKnobReadsAtTheWindowsSize)
+{
+    SkyrailAudioProcessor processor;
+    const auto editor = openEditor (processor);
+    const auto snapshot = renderEditor (*editor);
+
+    for (int index = 0; index < numKnobs; ++index)
+    {
+        SCOPED_TRACE (knobIds[index]->toStdString());
+        EXPECT_GE (tallestPrintAround (snapshot, *editor, index, {1.2 * pi}), 9) << "at the start of the travel";
+        EXPECT_GE (tallestPrintAround (snapshot, *editor, index, {2.8 * pi}), 9) << "at the end of the travel";
+    }
+
+    // The tone knob's middle position, pink, is marked somewhere around the top of the knob.
+    EXPECT_GE (tallestPrintAround (snapshot, *editor, toneKnob, {-pi / 3, -pi / 6, 0.0, pi / 6, pi / 3}), 9);
+}
+
+// Between the two gain fields the skin shows only the way from input to output, level with the
+// fields: a picture that rises or falls there (a curve, bars) would pass for a live display,
+// which the editor does not have.
+TEST (SkinArtwork, BetweenTheGainFieldsNothingRisesAboveOrBelowTheirRow)
+{
+    SkyrailAudioProcessor processor;
+    const auto editor = openEditor (processor);
+    const auto snapshot = renderEditor (*editor);
+    const auto input = fieldOf (*editor, inputField).getBounds();
+    const auto output = fieldOf (*editor, outputField).getBounds();
+
+    int brightest = 0;
+    juce::Point<int> where;
+
+    for (int x = input.getRight() + 16; x < output.getX() - 16; ++x)
+        for (int y = input.getY() - 45; y < input.getBottom() + 45; ++y)
+        {
+            if (y >= input.getY() - 10 && y < input.getBottom() + 10)
+                continue;
+
+            const auto c = snapshot.getPixelAt (x, y);
+            if (const int level = juce::jmax (c.getRed(), c.getGreen(), c.getBlue()); level > brightest)
+            {
+                brightest = level;
+                where = {x, y};
+            }
+        }
+
+    // The panel's own glow stays below this.
+    EXPECT_LT (brightest, 110) << "at " << where.toString();
 }

@@ -26,12 +26,10 @@ cmake --build build-asan --parallel "$jobs" --target skyrail_engine_tests skyrai
 ctest --test-dir build-asan --output-on-failure --no-tests=error --parallel "$jobs" -E "_NOT_BUILT"
 
 echo "== Valgrind memcheck of the engine's construction and processing"
-# AddressSanitizer does not see reads of uninitialised memory; memcheck does. The engine tests
-# that count allocations or compare designs bit for bit are left out: valgrind replaces the
-# allocator and rounds some floating-point library results differently.
+# AddressSanitizer does not see reads of uninitialised memory; memcheck does. The allocation
+# tests are left out: valgrind replaces the allocator they count and make fail.
 valgrind --quiet --error-exitcode=1 build/tests/engine/skyrail_engine_tests \
-    --gtest_filter='NoiseEngine.*:NoiseEngineRecovery.*:CrossfadedFilter.*:Blocks/*-NoiseEngine.ArrayCoefficients*:NoiseEngine.AChangeOfFreqWidthOrPeak*:NoiseEngine.CornersOfTheRanges*' \
-    --gtest_brief=1
+    --gtest_filter='NoiseEngine.*:NoiseEngineRecovery.*:CrossfadedFilter.*:Blocks/*' --gtest_brief=1
 
 echo "== ThreadSanitizer stress test"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DSKYRAIL_SANITIZERS=thread \

@@ -75,7 +75,7 @@ inline void BrownNoiseSource::advanceNextBlock() noexcept
 inline float BrownNoiseSource::normalised (float raw) const noexcept
 {
     // A block of equal values has no range to normalise by; it stays silent.
-    if (!(blockMax > blockMin))
+    if (! (blockMax > blockMin))
         return 0.0f;
 
     const float unit = (2.0f * (raw - blockMin)) / (blockMax - blockMin) - 1.0f;

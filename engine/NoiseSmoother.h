@@ -26,7 +26,7 @@ public:
     float runningSum = 0.0f;
 
     /** The last windowLength inputs, as a ring whose oldest value is at `oldest`. */
-    std::array<float, windowLength> window{};
+    std::array<float, windowLength> window {};
     int oldest = 0;
 
 private:

@@ -37,8 +37,8 @@ private:
     positions, which the table maps back; no branch and no loop, as fast as the intrinsic. */
 inline int PinkNoiseSource::trailingZeros (int value) noexcept
 {
-    static constexpr int positions[32] = {0,  1,  28, 2,  29, 14, 24, 3, 30, 22, 20, 15, 25, 17, 4,  8,
-                                          31, 27, 13, 23, 21, 19, 16, 7, 26, 12, 18, 6,  11, 5,  10, 9};
+    static constexpr int positions[32] = { 0,  1,  28, 2,  29, 14, 24, 3,  30, 22, 20, 15, 25, 17, 4,  8,
+                                           31, 27, 13, 23, 21, 19, 16, 7,  26, 12, 18, 6,  11, 5,  10, 9 };
     const auto bits = static_cast<juce::uint32> (value);
     const auto lowestBit = bits & (~bits + 1u);
     return positions[(lowestBit * 0x077CB531u) >> 27];

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     f.processor.setStateInformation (f.defaults.getData(), (int) f.defaults.getSize());
     f.processor.setStateInformation (data, sizeInBytes);
 
-    if (SavedStateGuard::screen (data, sizeInBytes) != SavedStateGuard::Refusal::none)
+    if (SavedStateGuard::read (data, sizeInBytes).refusal != SavedStateGuard::Refusal::none)
         require (save (f.processor) == f.defaults);
 
     requireParametersFiniteAndInRange (f.processor);

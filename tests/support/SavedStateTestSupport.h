@@ -3,6 +3,7 @@
 // What the state tests share: blobs in the framework's binary XML form, saving and restoring
 // through the host's calls, and reading back what the parameters and the engine hold.
 
+#include "SavedStateGuard.h"
 #include "SkyrailAudioProcessor.h"
 
 #include <optional>
@@ -35,6 +36,35 @@ inline juce::String documentWith (const juce::String& children, const juce::Stri
     return declaration + "<" + root + ">" + children + "</" + root + ">";
 }
 
+inline juce::String repeated (const juce::String& text, int times)
+{
+    return juce::String::repeatedString (text, times);
+}
+
+/** Root and children nested to the given depth, "freq" set to 1000 at the second level. */
+inline juce::String documentNestedTo (int depth)
+{
+    return documentWith ("<PARAM id=\"freq\" value=\"1000\"/>" + repeated ("<X>", depth - 1) + repeated ("</X>", depth - 1));
+}
+
+/** That many attributes, a0="0" a1="1" and so on, each after a space. */
+inline juce::String attributes (int count)
+{
+    juce::MemoryOutputStream text;
+    for (int i = 0; i < count; ++i)
+        text << " a" << i << "=\"" << i << "\"";
+    return text.toString();
+}
+
+/** That many empty sibling elements, each with a name of its own: S0, S1 and so on. */
+inline juce::String distinctSiblings (int count)
+{
+    juce::MemoryOutputStream text;
+    for (int i = 0; i < count; ++i)
+        text << "<S" << i << "/>";
+    return text.toString();
+}
+
 /** Wraps bytes the way a host hands a stored blob back, with a length field that may lie. */
 inline juce::MemoryBlock blobOfBytes (const std::string& text, std::optional<juce::uint32> lengthField = {},
                                       bool terminator = true)
@@ -52,6 +82,12 @@ inline juce::MemoryBlock blobOf (const juce::String& text, std::optional<juce::u
                                  bool terminator = true)
 {
     return blobOfBytes (text.toStdString(), lengthField, terminator);
+}
+
+/** Why the plug-in refuses the blob, or none. */
+inline SavedStateGuard::Refusal refusalOf (const juce::MemoryBlock& blob)
+{
+    return SavedStateGuard::read (blob.getData(), (int) blob.getSize()).refusal;
 }
 
 inline float valueOf (SkyrailAudioProcessor& processor, const juce::String& id)

@@ -6,8 +6,13 @@
 #include "SavedStateGuard.h"
 #include "SkyrailAudioProcessor.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 inline const juce::StringArray layoutOrder { "noise", "tone", "mix", "freq", "width", "peak", "input", "output" };
@@ -108,4 +113,33 @@ inline float engineField (const NoiseEngine& engine, const juce::String& id)
     const std::atomic<float>* const fields[] = { &engine.noiseDb, &engine.tone,   &engine.mix,         &engine.freq,
                                                  &engine.width,   &engine.peakDb, &engine.inputGainDb, &engine.outputGainDb };
     return fields[layoutOrder.indexOf (id)]->load (std::memory_order_relaxed);
+}
+
+/** Runs the work on this thread. If it has not returned within the bound, the test program ends
+    with a message: a hang fails its test instead of stalling the whole run. */
+template <typename Work>
+void withinSeconds (double bound, const char* what, Work&& work)
+{
+    std::promise<void> finished;
+    std::thread watchdog ([done = finished.get_future(), bound, what] {
+        if (done.wait_for (std::chrono::duration<double> (bound)) != std::future_status::ready)
+        {
+            std::fprintf (stderr, "%s did not return within %g s\n", what, bound);
+            std::_Exit (EXIT_FAILURE);
+        }
+    });
+
+    try
+    {
+        work();
+    }
+    catch (...)
+    {
+        finished.set_value();
+        watchdog.join();
+        throw;
+    }
+
+    finished.set_value();
+    watchdog.join();
 }

@@ -86,6 +86,8 @@ const Hazard hazards[] = {
       Refusal::none },
     { "a value of three megabytes", [] { return blobOf (documentWith (eightChildren ("1000" + repeated ("A", 3 << 20)))); },
       Refusal::none },
+    { "a value of three megabytes ending in a control character",
+      [] { return blobOf (documentWith (eightChildren ("1000" + repeated ("A", 3 << 20) + "&#1;"))); }, Refusal::none },
     { "an element with 30,000 attributes", [] { return withEight ("<X" + attributes (30000) + "/>"); },
       Refusal::tooManyAttributes },
     { "an element with 100,000 attributes", [] { return withEight ("<X" + attributes (100000) + "/>"); },

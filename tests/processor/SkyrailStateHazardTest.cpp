@@ -135,3 +135,18 @@ INSTANTIATE_TEST_SUITE_P (SkyrailState, StateHazard, ::testing::ValuesIn (hazard
                                   .replaceCharacter (' ', '_')
                                   .toStdString();
                           });
+
+// A text pasted into a gain field is stored with its characters made carriable, in time linear in
+// its length: three megabytes with a control character at the end.
+TEST (SkyrailStateHazards, ALongTypedTextIsStoredWithinTheBound)
+{
+    SkyrailAudioProcessor processor;
+    const auto typed = "-3" + repeated ("A", 3 << 20) + juce::String::charToString (1);
+
+    withinSeconds (bound, "storing a long typed text", [&] { processor.setParameterValueProperty ("input", typed); });
+
+    EXPECT_EQ (valueOf (processor, "input"), -3.0f);
+    const auto stored = processor.parameters.getStoredProperty ("input", "value").toString();
+    EXPECT_EQ (stored.length(), typed.length());
+    EXPECT_EQ (stored.getLastCharacter(), (juce::juce_wchar) 0xfffd);
+}

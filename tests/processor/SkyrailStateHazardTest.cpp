@@ -94,6 +94,11 @@ const Hazard hazards[] = {
       Refusal::tooManyAttributes },
 };
 
+void PrintTo (const Hazard& hazard, std::ostream* out)
+{
+    *out << hazard.label;
+}
+
 class StateHazard : public ::testing::TestWithParam<Hazard>
 {
 };

@@ -308,13 +308,15 @@ TEST_F (StateTest, WellFormedDocumentsAreRestored)
 
 TEST_F (StateTest, BinaryDataIsKeptAndAStatedSizeItsTextCannotHoldStaysText)
 {
-    restore (processor, blobOf (documentWith ("<PARAM id=\"freq\" value=\"1000\"/>"
-                                              "<X base64:blob=\"3.AAAA\" base64:note=\"no dot\" base64:big=\"+4294967295.AAAA\"/>")));
+    // The framework's decoder skips the space, so three characters cannot hold three bytes.
+    const juce::String element = "<X base64:blob=\"3.AAAA\" base64:note=\"no dot\" base64:big=\"+4294967295.AAAA\""
+                                 " base64:spaced=\"3.AAA \"/>";
+    restore (processor, blobOf (documentWith ("<PARAM id=\"freq\" value=\"1000\"/>" + element)));
     ASSERT_EQ (valueOf (processor, "freq"), 1000.0f);
 
     // The binary data in the framework's own encoding of it; the others as the texts they are.
     const auto saved = documentOf (save (processor));
-    EXPECT_TRUE (saved.contains ("<X base64:blob=\"3.AAAA\" base64:note=\"no dot\" base64:big=\"+4294967295.AAAA\"/>")) << saved;
+    EXPECT_TRUE (saved.contains (element)) << saved;
 }
 
 // What the framework would do with some of these texts, had it been given them.
@@ -322,18 +324,29 @@ TEST_F (StateTest, BinaryDataIsKeptAndAStatedSizeItsTextCannotHoldStaysText)
 TEST (SavedStateRefusals, FrameworkCopiesAndWritesTreesRecursively)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    // Built from the leaf up, so that every level is added in constant time.
-    const auto deepTree = [] {
-        juce::ValueTree tree ("X");
-        for (int level = 0; level < 1000000; ++level)
+
+    // A save, on a host's thread with 256 kB of stack, of a tree nested 20,000 levels deep.
+    const auto saveDeepTree = [] {
+        struct Saver : juce::Thread
         {
-            juce::ValueTree parent ("X");
-            parent.appendChild (tree, nullptr);
-            tree = parent;
+            Saver() : juce::Thread ("saver", 256 * 1024) {}
+            void run() override { tree.createXml(); }
+            juce::ValueTree tree { "X" };
+        } saver;
+
+        auto deepest = saver.tree;
+        for (int level = 1; level < 20000; ++level)
+        {
+            const juce::ValueTree child ("X");
+            deepest.appendChild (child, nullptr);
+            deepest = child;
         }
-        return tree;
+
+        saver.startThread();
+        saver.waitForThreadToExit (-1);
     };
-    EXPECT_DEATH (deepTree().createXml(), "");
+
+    EXPECT_DEATH (saveDeepTree(), "");
 }
 
 TEST (SavedStateRefusals, NestingAsDeepAsAllowedIsRestoredAndSavedOnASmallStack)

@@ -6,10 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 namespace
 {
+/** Of the same type and equal. Binary data is compared here: the framework compares two empty
+    blocks through null pointers. */
+bool sameValue (const juce::var& ours, const juce::var& framework)
+{
+    const auto* oursData = ours.getBinaryData();
+    const auto* frameworkData = framework.getBinaryData();
+
+    if (oursData == nullptr || frameworkData == nullptr)
+        return oursData == frameworkData && ours.equalsWithSameType (framework);
+
+    return oursData->getSize() == frameworkData->getSize()
+           && (oursData->isEmpty() || std::memcmp (oursData->getData(), frameworkData->getData(), oursData->getSize()) == 0);
+}
+
 ::testing::AssertionResult sameTree (const juce::ValueTree& ours, const juce::ValueTree& framework)
 {
     if (ours.getType().toString() != framework.getType().toString())
@@ -24,7 +39,7 @@ namespace
     for (int i = 0; i < ours.getNumProperties(); ++i)
     {
         const auto name = ours.getPropertyName (i);
-        if (name != framework.getPropertyName (i) || ! ours[name].equalsWithSameType (framework[name]))
+        if (name != framework.getPropertyName (i) || ! sameValue (ours[name], framework[name]))
             return ::testing::AssertionFailure() << "property " << name.toString() << "=\"" << ours[name].toString()
                                                  << "\" for " << framework.getPropertyName (i).toString() << "=\""
                                                  << framework[framework.getPropertyName (i)].toString() << "\"";

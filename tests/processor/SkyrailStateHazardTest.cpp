@@ -2,7 +2,7 @@
 // misread, or took minutes. Each stands inside PARAMETERS beside eight PARAM children that set every
 // parameter, and the whole blob is restored or refused as stated. The restore, the save after it
 // and a second restore and save elsewhere take a fraction of a second for these few megabytes in
-// any build; a bound of a minute tells a hang or a cost square in the size from that.
+// any build; a bound of twenty seconds tells a hang or a cost square in the size from that.
 #include "SavedStateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double bound = 60.0;
+constexpr double bound = 20.0;
 
 const std::vector<std::pair<juce::String, juce::String>> eightValues {
     { "noise", "-12" }, { "tone", "2" }, { "mix", "75" }, { "freq", "1000" },

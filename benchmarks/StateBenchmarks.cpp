@@ -1,13 +1,14 @@
-// The saved state's restore and the save after it, for ten megabytes of each shape a blob can take:
-// one long value, binary data, references to characters XML cannot carry, attributes on one element,
-// elements with as many attributes as allowed, siblings, siblings with as many names as allowed,
-// long names, and nesting as deep as allowed. Each shape stands beside the eight parameters.
-//   StateRestore/<shape>   setStateInformation; bytes_per_second of blob, refused (1 or 0),
-//                          peak_mb: how far resident memory rises during one restore
-//   StateSave/<shape>      getStateInformation after that restore; bytes_per_second of the saved
-//                          blob, saved_mb, peak_mb (during one save)
-// Time and memory linear in the size show as bytes_per_second and peak_mb per megabyte that hold
-// from shape to shape.
+// The saved state's restore and the save after it, for ten megabytes (and a quarter of that) of
+// each shape a blob can take: one long value, binary data, references to characters XML cannot
+// carry, attributes on one element, elements with as many attributes as allowed, siblings, siblings
+// with as many names as allowed, long names, and nesting as deep as allowed. Each shape stands
+// beside the eight parameters.
+//   StateRestore/<shape>/<bytes>   setStateInformation; bytes_per_second of blob, refused (1 or 0),
+//                                  peak_mb: how far resident memory rises during one restore
+//   StateSave/<shape>/<bytes>      getStateInformation after that restore; bytes_per_second of the
+//                                  saved blob, saved_mb, peak_mb during one save
+// Time and memory linear in the size show as the same bytes_per_second, and a peak_mb four times
+// as high, at ten megabytes as at a quarter of that.
 
 #include "SavedStateGuard.h"
 #include "SkyrailAudioProcessor.h"
@@ -25,7 +26,9 @@
 
 namespace
 {
-constexpr size_t shapeBytes = 10'000'000;
+// Each shape at a quarter of the size too: a cost linear in the size shows as the same
+// bytes_per_second at both.
+constexpr size_t shapeSizes[] = { 2'500'000, 10'000'000 };
 
 std::string eightParameters()
 {
@@ -35,7 +38,7 @@ std::string eightParameters()
 }
 
 /** The shape's text, repeated from its parts until it holds at least shapeBytes. */
-std::string repeatedUpTo (const std::function<std::string (size_t)>& part)
+std::string repeatedUpTo (size_t shapeBytes, const std::function<std::string (size_t)>& part)
 {
     std::string text;
     for (size_t i = 0; text.size() < shapeBytes; ++i)
@@ -51,7 +54,7 @@ std::string attributesFrom (size_t first, size_t count)
     return text;
 }
 
-std::string shape (const std::string& name)
+std::string shape (const std::string& name, size_t shapeBytes)
 {
     using Reader = SavedStateReader;
     const std::string filler (shapeBytes, 'A');
@@ -61,37 +64,39 @@ std::string shape (const std::string& name)
     if (name == "binary_data")
         return "<X base64:d=\"" + std::to_string (shapeBytes * 3 / 4) + "." + filler + "\"/>";
     if (name == "references_to_control_characters")
-        return "<PARAM id=\"gain\" value=\"" + repeatedUpTo ([] (size_t) { return std::string ("&#1;"); }) + "\"/>";
+        return "<PARAM id=\"gain\" value=\"" + repeatedUpTo (shapeBytes, [] (size_t) { return std::string ("&#1;"); }) +
+               "\"/>";
     if (name == "attributes_on_one_element")
-        return "<X" + repeatedUpTo ([] (size_t i) { return attributesFrom (i * 1000, 1000); }) + "/>";
+        return "<X" + repeatedUpTo (shapeBytes, [] (size_t i) { return attributesFrom (i * 1000, 1000); }) + "/>";
     if (name == "elements_with_as_many_attributes_as_allowed")
-        return repeatedUpTo ([] (size_t)
+        return repeatedUpTo (shapeBytes, [] (size_t)
                              { return "<X" + attributesFrom (0, Reader::maximumAttributesPerElement) + "/>"; });
     if (name == "siblings")
-        return repeatedUpTo ([] (size_t) { return std::string ("<X/>"); });
+        return repeatedUpTo (shapeBytes, [] (size_t) { return std::string ("<X/>"); });
     if (name == "siblings_with_as_many_names_as_allowed")
-        return repeatedUpTo ([] (size_t i) { return "<S" + std::to_string (i % (Reader::maximumNames - 4)) + "/>"; });
+        return repeatedUpTo (shapeBytes,
+                             [] (size_t i) { return "<S" + std::to_string (i % (Reader::maximumNames - 4)) + "/>"; });
     if (name == "long_element_name")
         return "<N" + filler + "/>";
     if (name == "long_attribute_name")
         return "<X N" + filler + "=\"1\"/>";
     if (name == "nested_as_deep_as_allowed")
-        return repeatedUpTo (
-            [] (size_t)
-            {
-                std::string open, close;
-                for (int level = 1; level < Reader::maximumDepth; ++level)
-                    open += "<X>", close += "</X>";
-                return open + close;
-            });
+        return repeatedUpTo (shapeBytes,
+                             [] (size_t)
+                             {
+                                 std::string open, close;
+                                 for (int level = 1; level < Reader::maximumDepth; ++level)
+                                     open += "<X>", close += "</X>";
+                                 return open + close;
+                             });
 
     return {};
 }
 
-juce::MemoryBlock blobOf (const std::string& shapeName)
+juce::MemoryBlock blobOf (const std::string& shapeName, size_t shapeBytes)
 {
     const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>" + eightParameters() +
-                      shape (shapeName) + "</PARAMETERS>";
+                      shape (shapeName, shapeBytes) + "</PARAMETERS>";
     juce::MemoryOutputStream out;
     out.writeInt ((int) 0x21324356);
     out.writeInt ((int) text.size());
@@ -139,7 +144,7 @@ double peakMegabytes (const std::function<void()>& work)
 
 void StateRestore (benchmark::State& state, const std::string& shapeName)
 {
-    const auto blob = blobOf (shapeName);
+    const auto blob = blobOf (shapeName, (size_t) state.range (0));
     SkyrailAudioProcessor processor;
     const auto restore = [&] { processor.setStateInformation (blob.getData(), (int) blob.getSize()); };
 
@@ -158,7 +163,7 @@ void StateSave (benchmark::State& state, const std::string& shapeName)
 {
     SkyrailAudioProcessor processor;
     {
-        const auto blob = blobOf (shapeName);
+        const auto blob = blobOf (shapeName, (size_t) state.range (0));
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
     }
 
@@ -195,10 +200,14 @@ int main (int argc, char** argv)
     {
         benchmark::RegisterBenchmark ((std::string ("StateRestore/") + name).c_str(), StateRestore, std::string (name))
             ->Unit (benchmark::kMillisecond)
-            ->MinTime (1.0);
+            ->MinTime (1.0)
+            ->Arg ((int64_t) shapeSizes[0])
+            ->Arg ((int64_t) shapeSizes[1]);
         benchmark::RegisterBenchmark ((std::string ("StateSave/") + name).c_str(), StateSave, std::string (name))
             ->Unit (benchmark::kMillisecond)
-            ->MinTime (1.0);
+            ->MinTime (1.0)
+            ->Arg ((int64_t) shapeSizes[0])
+            ->Arg ((int64_t) shapeSizes[1]);
     }
 
     benchmark::Initialize (&argc, argv);

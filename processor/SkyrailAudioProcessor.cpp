@@ -4,8 +4,8 @@
 #include "SavedStateGuard.h"
 #include "SkyrailAudioProcessorEditor.h"
 
-#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -31,22 +31,25 @@ void applyGain (juce::AudioBuffer<float>& buffer, int numChannels, const std::at
 // current value instead, in a child appended for it, so that later saves carry it as well.
 void addMissingParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
 {
+    static const juce::Identifier idProperty ("id");
+    std::set<juce::String> named;
+
+    for (const auto& child : state)
+        if (const auto id = child.getProperty (idProperty).toString(); parameters.getParameter (id) != nullptr)
+            named.insert (id);
+
     juce::StringArray ids;
     for (const auto* id : parameterOrder)
         ids.add (*id);
     ids.sort (false);
 
     for (const auto& id : ids)
-    {
-        const auto named = std::any_of (state.begin(), state.end(),
-                                        [&] (const auto& child) { return child.getProperty ("id").toString() == id; });
-
-        if (! named)
+        if (named.count (id) == 0)
             state.appendChild (juce::ValueTree ("PARAM", { { "id", id },
                                                            { "value", (double) parameters.getRawParameterValue (id)->load() } }),
                                nullptr);
-    }
 }
+
 // The framework's snapping to the interval, except that not-a-number is taken as 0, as a text
 // without a number is. Every value a parameter takes passes through here, from the host's
 // normalised value, a text or the state tree alike, so none is ever non-finite.
@@ -210,20 +213,16 @@ void SkyrailAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-// Screening, parsing and mending happen on the restoring thread without the lock; it is held for
-// the tree work alone. The root's tag is compared with "PARAMETERS" rather than the tree's current
-// type: an accepted type differs from it in letter case at most, so the outcome is the same.
+// Reading and mending happen on the restoring thread without the lock; it is held for the tree
+// work alone. The root's type is compared with "PARAMETERS" rather than the tree's current type:
+// an accepted type differs from it in letter case at most, so the outcome is the same.
 void SkyrailAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (SavedStateGuard::screen (data, sizeInBytes) != SavedStateGuard::Refusal::none)
+    auto state = SavedStateGuard::read (data, sizeInBytes).state;
+
+    if (! state.isValid() || ! state.getType().toString().equalsIgnoreCase ("PARAMETERS"))
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->hasTagName ("PARAMETERS"))
-        return;
-
-    auto state = juce::ValueTree::fromXml (*xml);
     SavedStateGuard::mendValues (state, parameters);
 
     const juce::ScopedLock lock (stateLock);

@@ -1,7 +1,8 @@
 // Hands arbitrary bytes to the state restore, as a damaged or hostile session would, and stops the
 // run when a refused blob changes anything, a parameter or the processed audio ends up non-finite,
-// a parameter leaves its range, or the state saved afterwards does not restore the same values in
-// another processor which then saves the same bytes.
+// a parameter leaves its range, the state saved afterwards is out of proportion to the blob, or it
+// does not restore the same values in another processor which then saves the same bytes. The run's
+// time and memory limits catch a restore that hangs or allocates more than the blob can need.
 #include "SavedStateGuard.h"
 #include "SkyrailAudioProcessor.h"
 
@@ -106,8 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     f.processor.setStateInformation (f.defaults.getData(), (int) f.defaults.getSize());
     f.processor.setStateInformation (data, sizeInBytes);
 
-    if (SavedStateGuard::screen (data, sizeInBytes) != SavedStateGuard::Refusal::none)
+    if (SavedStateGuard::read (data, sizeInBytes).refusal != SavedStateGuard::Refusal::none)
         require (save (f.processor) == f.defaults);
+
+    // The writer spells a character in at most six bytes (a quotation mark as &quot;) that the
+    // document may give in one; the eight parameters may be added.
+    require (save (f.processor).getSize() <= 6 * size + f.defaults.getSize());
 
     requireParametersFiniteAndInRange (f.processor);
     requireSameStateAfterReopening (f);

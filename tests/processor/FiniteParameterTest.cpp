@@ -193,7 +193,7 @@ TEST (FiniteParameters, CharactersASavedStateCannotCarryAreReplacedWithoutChangi
         EXPECT_EQ (valueOf (processor, "input"), expected);
 
         const auto blob = save (processor);
-        EXPECT_EQ (SavedStateGuard::screen (blob.getData(), (int) blob.getSize()), SavedStateGuard::Refusal::none);
+        EXPECT_EQ (refusalOf (blob), SavedStateGuard::Refusal::none);
         SkyrailAudioProcessor reopened;
         restore (reopened, blob);
         EXPECT_EQ (valueOf (reopened, "input"), expected);

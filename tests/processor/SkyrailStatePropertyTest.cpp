@@ -60,7 +60,7 @@ juce::String foreignElements (juce::Random& random, int count, int depth = 0)
     and spelling, any texts, and from a few to a few thousand foreign elements. */
 juce::String foreignDocument (juce::Random& random)
 {
-    // Large documents are rarer: saving one takes time quadratic in its number of children.
+    // Large documents are rarer, so that three hundred rounds stay quick.
     const int counts[] = { 1, 2, 3, 5, 10, 30, 100, 300, 1000, 3000 };
     const int count = counts[juce::jmin (random.nextInt (10), random.nextInt (10))];
     const auto root = random.nextBool() ? "PARAMETERS" : "parameters";

@@ -218,38 +218,25 @@ TEST_F (StateTest, TextsThatAreNoDocumentOrHaveAnotherRootAreIgnored)
     expectEachIgnored (cases);
 }
 
-namespace
-{
-juce::String repeated (const juce::String& text, int times)
-{
-    return juce::String::repeatedString (text, times);
-}
-
-/** Root and children nested to the given depth, "freq" set to 1000 at the second level. */
-juce::String documentNestedTo (int depth)
-{
-    return documentWith ("<PARAM id=\"freq\" value=\"1000\"/>" + repeated ("<X>", depth - 1) + repeated ("</X>", depth - 1));
-}
-} // namespace
-
 // Every reason to refuse, each with texts it condemns. None of them is ever written by the plug-in,
-// and the tests below show what the framework does with each.
+// and the tests below show what the framework would do with some of them.
 TEST_F (StateTest, EachReasonToRefuseLeavesEverythingAsItWas)
 {
     using Refusal = SavedStateGuard::Refusal;
     const juce::String freq = "<PARAM id=\"freq\" value=\"1000\"/>";
+    const auto limit = SavedStateReader::maximumAttributesPerElement;
     const std::tuple<Refusal, const char*, juce::MemoryBlock> cases[] = {
         { Refusal::notWellFormed, "undefined entity", blobOf (documentWith (freq + "<X a=\"&nbsp;\"/>")) },
         { Refusal::notWellFormed, "reference without semicolon", blobOf (documentWith (freq + "<X a=\"&amp\"/>")) },
         { Refusal::notWellFormed, "empty reference", blobOf (documentWith (freq + "<X a=\"&#;\"/>")) },
         { Refusal::notWellFormed, "reference beyond Unicode", blobOf (documentWith (freq + "<X a=\"&#xFFFFFFFF;\"/>")) },
-        { Refusal::notWellFormed, "reference to a surrogate", blobOf (documentWith (freq + "<X a=\"&#xD800;\"/>")) },
-        { Refusal::notWellFormed, "reference to a control character", blobOf (documentWith (freq + "<X a=\"&#1;\"/>")) },
+        { Refusal::notWellFormed, "zero-padded reference beyond Unicode", blobOf (documentWith (freq + "<X a=\"&#x000110000;\"/>")) },
+        { Refusal::notWellFormed, "a raw control character", blobWithBytes (documentWith (freq + "<X a=\"#\"/>"), "\x01") },
         { Refusal::notWellFormed, "reference cut by the end of the text", blobOf (documentWith (freq) + "&#x3") },
         { Refusal::notWellFormed, "repeated value", blobOf (documentWith ("<PARAM id=\"freq\" value=\"1000\" value=\"2000\"/>")) },
         { Refusal::notWellFormed, "repeated id", blobOf (documentWith ("<PARAM id=\"freq\" id=\"mix\" value=\"75\"/>")) },
         { Refusal::notWellFormed, "closing tag of another element", blobOf (documentWith ("<PARAM id=\"freq\" value=\"1000\"></X>")) },
-        { Refusal::nestedTooDeeply, "one level too deep", blobOf (documentNestedTo (SavedStateGuard::maximumDepth + 1)) },
+        { Refusal::nestedTooDeeply, "one level too deep", blobOf (documentNestedTo (SavedStateReader::maximumDepth + 1)) },
         { Refusal::nestedTooDeeply, "a million levels", blobOf (documentNestedTo (1000000)) },
         { Refusal::declaresDocumentType, "an entity", blobOf (declaration + "<!DOCTYPE PARAMETERS [<!ENTITY f \"1000\">]>"
                                                           + "<PARAMETERS><PARAM id=\"freq\" value=\"&f;\"/></PARAMETERS>") },
@@ -257,45 +244,48 @@ TEST_F (StateTest, EachReasonToRefuseLeavesEverythingAsItWas)
                                                                    + "<PARAMETERS><PARAM id=\"freq\"/></PARAMETERS>") },
         { Refusal::declaresDocumentType, "an external subset", blobOf (declaration + "<!DOCTYPE PARAMETERS SYSTEM \"state.dtd\">"
                                                                  + "<PARAMETERS><PARAM id=\"freq\" value=\"&f;\"/></PARAMETERS>") },
-        { Refusal::textAfterInstruction, "text", blobOf (documentWith (freq + "<?note?>text")) },
-        { Refusal::textAfterInstruction, "a reference after a comment", blobOf (documentWith (freq + "<X><?note?> <!-- c --> &amp;</X>")) },
-        { Refusal::textAfterInstruction, "text on both sides", blobOf (documentWith (freq + "a<?note?>b")) },
-        { Refusal::binaryLargerThanText, "16 MiB in four characters", blobOf (documentWith (freq + "<X base64:data=\"16777216.AAAA\"/>")) },
-        { Refusal::binaryLargerThanText, "four bytes in four characters", blobOf (documentWith (freq + "<X base64:data=\"4.AAAA\"/>")) },
-        { Refusal::binaryLargerThanText, "a negative size", blobOf (documentWith (freq + "<X base64:data=\"-24.AAAA\"/>")) },
-        { Refusal::binaryLargerThanText, "the lowest int", blobOf (documentWith (freq + "<X base64:data=\"-2147483648.AAAA\"/>")) },
-        { Refusal::binaryLargerThanText, "a size that wraps", blobOf (documentWith (freq + "<X base64:data=\"4294967295.AAAA\"/>")) },
         { Refusal::sharesAPropertyName, "binary value before text", blobOf (documentWith ("<PARAM id=\"freq\" base64:value=\"3.AAAA\" value=\"1000\"/>")) },
         { Refusal::sharesAPropertyName, "binary id after text", blobOf (documentWith ("<PARAM id=\"freq\" base64:id=\"4.ZnJlcQ==\" value=\"1000\"/>")) },
+        { Refusal::tooManyAttributes, "one more attribute than allowed", blobOf (documentWith (freq + "<X" + attributes (limit + 1) + "/>")) },
+        { Refusal::tooManyAttributes, "one more on the root", blobOf (declaration + "<PARAMETERS" + attributes (limit + 1) + ">" + freq + "</PARAMETERS>") },
+        { Refusal::tooManyNames, "one more name than allowed", blobOf (documentWith (freq + distinctSiblings (SavedStateReader::maximumNames - 3))) },
     };
 
     BlobCases blobs;
     for (const auto& [reason, label, blob] : cases)
     {
         SCOPED_TRACE (label);
-        // Stops here: a blob that is not refused could hang the framework's reader.
-        ASSERT_EQ (SavedStateGuard::screen (blob.getData(), (int) blob.getSize()), reason);
+        EXPECT_EQ (refusalOf (blob), reason);
         blobs.emplace_back (label, blob);
     }
 
     expectEachIgnored (blobs);
 }
 
-// Well-formed documents with nothing the framework mishandles: each is restored, and what it holds
-// beside the parameters is saved again.
-TEST_F (StateTest, DocumentsTheFrameworkReadsCorrectlyAreRestored)
+// Well-formed documents: each is restored, and what it holds beside the parameters is saved again
+// as it was read. Some of them the framework's own reader would loop on, allocate for or misread.
+TEST_F (StateTest, WellFormedDocumentsAreRestored)
 {
     const juce::String freq = "<PARAM id=\"freq\" value=\"1000\"/>";
     const std::pair<const char*, juce::String> cases[] = {
         { "an ampersand in a comment", documentWith (freq + "<!-- a & b -->") },
         { "zero-padded character references", documentWith ("<PARAM id=\"freq\" value=\"&#00049;&#x0030;00\"/>") },
+        { "references padded past the framework's digits", documentWith ("<PARAM id=\"freq\" value=\"&#x0000000031;&#0000000000048;00\"/>") },
         { "a typed text that mentions base64:", documentWith ("<PARAM id=\"freq\" value=\"1000 base64:\"/>") },
         { "a thousand unknown children", documentWith (freq + repeated ("<X note=\"&lt;!DOCTYPE x&gt;\"/>", 1000)) },
-        { "as deep as allowed", documentNestedTo (SavedStateGuard::maximumDepth) },
+        { "as deep as allowed", documentNestedTo (SavedStateReader::maximumDepth) },
         { "a bare document type", declaration + "<!DOCTYPE PARAMETERS><PARAMETERS>" + freq + "</PARAMETERS>" },
         { "instructions followed by markup", declaration + "<?note?><PARAMETERS><?note?>" + freq + "<X><?note?> </X></PARAMETERS>" },
+        { "an instruction followed by text", documentWith (freq + "<?note?>text") },
+        { "an instruction followed by a reference", documentWith (freq + "<X><?pi?>&#32;</X>") },
+        { "text on both sides of an instruction", documentWith (freq + "a<?note?>b") },
         { "text, references and sections", documentWith (freq + "a &amp; b<![CDATA[ ]] & < ]]>") },
         { "binary data its text holds", documentWith (freq + "<X base64:blob=\"3.AAAA\" base64:note=\"no dot\"/>") },
+        { "binary sizes its text cannot hold", documentWith (freq + "<X base64:a=\"16777216.AAAA\" base64:b=\"4.AAAA\" base64:c=\"-24.AAAA\""
+                                                              " base64:d=\"4294967295.AAAA\" base64:e=\"+4294967295.AAAA\""
+                                                              " base64:f=\"18446744073709551617.AAAA\"/>") },
+        { "as many attributes as allowed", documentWith (freq + "<X" + attributes (SavedStateReader::maximumAttributesPerElement) + "/>") },
+        { "as many names as allowed", documentWith (freq + distinctSiblings (SavedStateReader::maximumNames - 4)) },
     };
 
     for (const auto& [label, document] : cases)
@@ -304,39 +294,80 @@ TEST_F (StateTest, DocumentsTheFrameworkReadsCorrectlyAreRestored)
         set (processor, "freq", 800.0f);
         const auto blob = blobOf (document);
 
-        EXPECT_EQ (SavedStateGuard::screen (blob.getData(), (int) blob.getSize()), SavedStateGuard::Refusal::none);
+        EXPECT_EQ (refusalOf (blob), SavedStateGuard::Refusal::none);
         restore (processor, blob);
         EXPECT_EQ (valueOf (processor, "freq"), 1000.0f);
-    }
 
-    // The binary data is kept, in the framework's own encoding of it.
-    const auto saved = documentOf (save (processor));
-    EXPECT_TRUE (saved.contains ("<X base64:blob=\"3.")) << saved;
-    EXPECT_TRUE (saved.contains ("base64:note=\"no dot\"/>")) << saved;
+        // Saved, restored elsewhere and saved again, it gives the same bytes.
+        const auto saved = save (processor);
+        SkyrailAudioProcessor reopened;
+        restore (reopened, saved);
+        EXPECT_EQ (save (reopened), saved);
+    }
 }
 
-// What the framework does with the texts of each reason to refuse, had it been given them.
+TEST_F (StateTest, BinaryDataIsKeptAndAStatedSizeItsTextCannotHoldStaysText)
+{
+    // The framework's decoder skips the space, so three characters cannot hold three bytes.
+    const juce::String element = "<X base64:blob=\"3.AAAA\" base64:note=\"no dot\" base64:big=\"+4294967295.AAAA\""
+                                 " base64:spaced=\"3.AAA \"/>";
+    restore (processor, blobOf (documentWith ("<PARAM id=\"freq\" value=\"1000\"/>" + element)));
+    ASSERT_EQ (valueOf (processor, "freq"), 1000.0f);
 
-TEST (SavedStateRefusals, FrameworkReaderExhaustsTheStackOnDeepNesting)
+    // The binary data in the framework's own encoding of it; the others as the texts they are.
+    const auto saved = documentOf (save (processor));
+    EXPECT_TRUE (saved.contains (element)) << saved;
+}
+
+// What the framework would do with some of these texts, had it been given them.
+
+TEST (SavedStateRefusals, FrameworkCopiesAndWritesTreesRecursively)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    const auto text = documentNestedTo (1000000);
-    EXPECT_DEATH (juce::parseXML (text), "");
+
+    // A save, on a host's thread with 256 kB of stack, of a tree nested 20,000 levels deep.
+    const auto saveDeepTree = [] {
+        struct Saver : juce::Thread
+        {
+            Saver() : juce::Thread ("saver", 256 * 1024) {}
+            void run() override { tree.createXml(); }
+            juce::ValueTree tree { "X" };
+        } saver;
+
+        auto deepest = saver.tree;
+        for (int level = 1; level < 20000; ++level)
+        {
+            const juce::ValueTree child ("X");
+            deepest.appendChild (child, nullptr);
+            deepest = child;
+        }
+
+        saver.startThread();
+        saver.waitForThreadToExit (-1);
+    };
+
+    EXPECT_DEATH (saveDeepTree(), "");
 }
 
-TEST (SavedStateRefusals, NestingAsDeepAsAllowedIsRestoredOnASmallStack)
+TEST (SavedStateRefusals, NestingAsDeepAsAllowedIsRestoredAndSavedOnASmallStack)
 {
-    // Hosts restore on threads of their own, some with far less stack than a main thread.
+    // Hosts restore and save on threads of their own, some with far less stack than a main thread.
     struct Restorer : juce::Thread
     {
         Restorer() : juce::Thread ("restorer", 256 * 1024) {}
-        void run() override { restore (processor, blobOf (documentNestedTo (SavedStateGuard::maximumDepth))); }
+        void run() override
+        {
+            restore (processor, blobOf (documentNestedTo (SavedStateReader::maximumDepth)));
+            saved = save (processor);
+        }
         SkyrailAudioProcessor processor;
+        juce::MemoryBlock saved;
     } restorer;
 
     ASSERT_TRUE (restorer.startThread());
     ASSERT_TRUE (restorer.waitForThreadToExit (60000));
     EXPECT_EQ (valueOf (restorer.processor, "freq"), 1000.0f);
+    EXPECT_TRUE (documentOf (restorer.saved).contains (repeated ("<X>", SavedStateReader::maximumDepth - 2)));
 }
 
 TEST (SavedStateRefusals, FrameworkReaderNeverReturnsFromTextAfterAnInstruction)
@@ -351,19 +382,6 @@ TEST (SavedStateRefusals, FrameworkReaderNeverReturnsFromTextAfterAnInstruction)
             std::exit (0);
         }(),
         ::testing::KilledBySignal (SIGALRM), "");
-}
-
-TEST (SavedStateRefusals, FrameworkIgnoresWhatADocumentTypeDeclares)
-{
-    const auto withDefault = juce::parseXML (declaration + "<!DOCTYPE PARAMETERS [<!ATTLIST PARAM value CDATA \"1000\">]>"
-                                             + "<PARAMETERS><PARAM id=\"freq\"/></PARAMETERS>");
-    ASSERT_NE (withDefault, nullptr);
-    EXPECT_FALSE (withDefault->getChildElement (0)->hasAttribute ("value")) << "the declared default is 1000";
-
-    const auto withExternal = juce::parseXML (declaration + "<!DOCTYPE PARAMETERS SYSTEM \"state.dtd\">"
-                                              + "<PARAMETERS><PARAM id=\"freq\" value=\"&f;\"/></PARAMETERS>");
-    ASSERT_NE (withExternal, nullptr);
-    EXPECT_EQ (withExternal->getChildElement (0)->getStringAttribute ("value"), "f") << "the entity is declared elsewhere";
 }
 
 TEST (SavedStateRefusals, FrameworkAllocatesTheStatedSizeOfBinaryData)
@@ -386,14 +404,6 @@ TEST (SavedStateRefusals, FrameworkReadsAnotherAttributeThanTheOneNamed)
     // The value the parameter state reads is the binary one.
     EXPECT_TRUE (tree.getChild (0).getProperty ("value").isBinaryData());
     EXPECT_EQ ((float) tree.getChild (0).getProperty ("value"), 0.0f);
-}
-
-TEST (SavedStateRefusals, FrameworkReaderAcceptsDocumentsThatAreNotWellFormed)
-{
-    // It does not check that a closing tag closes the element it stands in.
-    const auto xml = juce::parseXML (documentWith ("<PARAM id=\"freq\" value=\"1000\"></X>"));
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1000");
 }
 
 TEST_F (StateTest, LengthFieldLongerThanTheDataReadsWhatIsThere)

@@ -6,8 +6,8 @@ template <typename Type> void store (juce::dsp::IIR::Filter<Type>& filter, const
 {
     // The coefficient object already has room for a biquad, so assigning to it never allocates.
     *filter.coefficients =
-        std::array<Type, 6>{static_cast<Type> (c[0]), static_cast<Type> (c[1]), static_cast<Type> (c[2]), Type (1),
-                            static_cast<Type> (c[3]), static_cast<Type> (c[4])};
+        std::array<Type, 6> { static_cast<Type> (c[0]), static_cast<Type> (c[1]), static_cast<Type> (c[2]), Type (1),
+                              static_cast<Type> (c[3]), static_cast<Type> (c[4]) };
 }
 } // namespace
 
@@ -15,7 +15,7 @@ Biquad::Biquad()
 {
     // A neutral biquad: the default coefficient objects hold a first-order design, and a filter
     // sizes its state for its order when it is reset.
-    design.coefficients = {1.0, 0.0, 0.0, 0.0, 0.0};
+    design.coefficients = { 1.0, 0.0, 0.0, 0.0, 0.0 };
     store (single, design.coefficients);
     store (precise, design.coefficients);
     reset();

@@ -12,7 +12,7 @@ void CrossfadedFilter::setFadeLength (int samples) noexcept
 void CrossfadedFilter::setDesign (const FilterDesign::Design& design) noexcept
 {
     // A design that cannot be made (a rate or width of zero, say) leaves the filter as it was.
-    if (!FilterDesign::isFinite (design.coefficients))
+    if (! FilterDesign::isFinite (design.coefficients))
         return;
 
     if (atRest)

@@ -15,8 +15,8 @@ constexpr size_t b0 = 0, b1 = 1, b2 = 2, a1 = 3, a2 = 4;
 template <typename Type> FilterDesign::Coefficients normalise (const std::array<Type, 6>& design) noexcept
 {
     const Type a0Inverse = Type (1) / design[3];
-    return {design[0] * a0Inverse, design[1] * a0Inverse, design[2] * a0Inverse, design[4] * a0Inverse,
-            design[5] * a0Inverse};
+    return { design[0] * a0Inverse, design[1] * a0Inverse, design[2] * a0Inverse, design[4] * a0Inverse,
+             design[5] * a0Inverse };
 }
 
 /** A quadratic p0 + p1 x + p2 x^2. */
@@ -31,7 +31,7 @@ struct Quadratic
 Quadratic squaredMagnitude (double c0, double c1, double c2) noexcept
 {
     const double sum = c0 + c1 + c2;
-    return {sum * sum, -4.0 * (c0 * c1 + 4.0 * c0 * c2 + c1 * c2), 16.0 * c0 * c2};
+    return { sum * sum, -4.0 * (c0 * c1 + 4.0 * c0 * c2 + c1 * c2), 16.0 * c0 * c2 };
 }
 
 /** The largest squared magnitude over the lower half of the band, 0 <= w <= pi / 2. */
@@ -99,9 +99,9 @@ template <typename Make> FilterDesign::Design FilterDesign::choose (Make&& make,
 {
     const auto single = normalise (make (0.0f));
     if (isFinite (single) && isStable (single) && largestGain (single) <= designedGain * singlePrecisionTolerance)
-        return {single, false};
+        return { single, false };
 
-    return {normalise (make (0.0)), true};
+    return { normalise (make (0.0)), true };
 }
 
 bool FilterDesign::isStable (const Coefficients& design) noexcept
@@ -118,6 +118,6 @@ double FilterDesign::largestGain (const Coefficients& design) noexcept
 {
     // Each half of the band in the form that keeps its precision there: as it is for the lower
     // half, and mirrored (z -> -z, which maps w to pi - w) for the upper half, near half the rate.
-    const Coefficients mirrored{design[b0], -design[b1], design[b2], -design[a1], design[a2]};
+    const Coefficients mirrored { design[b0], -design[b1], design[b2], -design[a1], design[a2] };
     return std::sqrt (std::max (largestSquaredGainInLowerHalf (design), largestSquaredGainInLowerHalf (mirrored)));
 }

@@ -19,7 +19,7 @@ public:
 
     struct Design
     {
-        Coefficients coefficients{};
+        Coefficients coefficients {};
         /** Run in double precision: the single-precision design cannot hold this one. */
         bool precise = false;
 
@@ -27,7 +27,7 @@ public:
         {
             return precise == other.precise && coefficients == other.coefficients;
         }
-        bool operator!= (const Design& other) const noexcept { return !(*this == other); }
+        bool operator!= (const Design& other) const noexcept { return ! (*this == other); }
     };
 
     static Design bandPass (double sampleRate, float frequency, float q) noexcept;

@@ -42,7 +42,7 @@ void NoiseEngine::prepare (double newSampleRate)
 
     const auto fadeLength = static_cast<int> (std::lround (fadeSeconds * static_cast<double> (sampleRate)));
 
-    for (auto* filters : {&bandPassFilters, &peakFilters})
+    for (auto* filters : { &bandPassFilters, &peakFilters })
         for (auto& filter : *filters)
         {
             filter.reset();
@@ -62,8 +62,8 @@ float NoiseEngine::designFrequency() const noexcept
 void NoiseEngine::updateFilters() noexcept
 {
     // Read once, so that both channel slots get the same designs.
-    const DesignSettings settings{sampleRate, designFrequency(), width.load (relaxed),
-                                  juce::Decibels::decibelsToGain (peakDb.load (relaxed))};
+    const DesignSettings settings { sampleRate, designFrequency(), width.load (relaxed),
+                                    juce::Decibels::decibelsToGain (peakDb.load (relaxed)) };
 
     // Designing is most of this function's cost and the designs only change with the settings.
     if (settings == designed)
@@ -146,8 +146,8 @@ void NoiseEngine::mixNoise (juce::AudioBuffer<float>& buffer) noexcept
 // session. Finite audio never takes this path.
 void NoiseEngine::recoverFilters (size_t slot) noexcept
 {
-    for (auto* filter : {&bandPassFilters[slot], &peakFilters[slot]})
-        if (!filter->isFinite())
+    for (auto* filter : { &bandPassFilters[slot], &peakFilters[slot] })
+        if (! filter->isFinite())
             filter->reset();
 }
 
@@ -156,8 +156,8 @@ void NoiseEngine::mixChannel (float* samples, int numSamples, int channel) noexc
     const auto slot = static_cast<size_t> (channel & 1);
     auto& bandPass = bandPassFilters[slot];
     auto& peak = peakFilters[slot];
-    const Colours colours{whiteScratch.getReadPointer (channel), pinkScratch.getReadPointer (channel),
-                          brownScratch.getReadPointer (channel)};
+    const Colours colours { whiteScratch.getReadPointer (channel), pinkScratch.getReadPointer (channel),
+                            brownScratch.getReadPointer (channel) };
 
     // noiseDb, tone and mix are read for every sample, so a change lands at the next one.
     for (int i = 0; i < numSamples; ++i)

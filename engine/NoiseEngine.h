@@ -59,14 +59,14 @@ public:
     float sampleRate = 44100.0f;
 
     // The parameter block, in the units and order of the plug-in's parameters.
-    std::atomic<float> noiseDb{-6.0f};
-    std::atomic<float> tone{0.0f};
-    std::atomic<float> mix{50.0f};
-    std::atomic<float> freq{20.0f};
-    std::atomic<float> width{1.0f};
-    std::atomic<float> peakDb{0.0f};
-    std::atomic<float> inputGainDb{0.0f};
-    std::atomic<float> outputGainDb{0.0f};
+    std::atomic<float> noiseDb { -6.0f };
+    std::atomic<float> tone { 0.0f };
+    std::atomic<float> mix { 50.0f };
+    std::atomic<float> freq { 20.0f };
+    std::atomic<float> width { 1.0f };
+    std::atomic<float> peakDb { 0.0f };
+    std::atomic<float> inputGainDb { 0.0f };
+    std::atomic<float> outputGainDb { 0.0f };
 
     juce::Random whiteRandom;
     PinkNoiseSource pinkSource;

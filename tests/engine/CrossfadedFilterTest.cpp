@@ -22,8 +22,8 @@ struct Plain
     explicit Plain (const Design& d)
     {
         const auto& c = d.coefficients;
-        filter.coefficients = new juce::dsp::IIR::Coefficients<float> ((float)c[0], (float)c[1], (float)c[2], 1.0f,
-                                                                       (float)c[3], (float)c[4]);
+        filter.coefficients = new juce::dsp::IIR::Coefficients<float> ((float) c[0], (float) c[1], (float) c[2], 1.0f,
+                                                                       (float) c[3], (float) c[4]);
         filter.reset();
     }
     float process (float x) { return filter.processSample (x); }
@@ -50,7 +50,7 @@ CrossfadedFilter filterRunning (const Design& design)
 /** What a fade gives at its position-th sample (1 to fadeLength), from the two filters' outputs. */
 float faded (float outgoing, float incoming, int position)
 {
-    const float share = (float)position * (1.0f / (float)fadeLength);
+    const float share = (float) position * (1.0f / (float) fadeLength);
     return outgoing + share * (incoming - outgoing);
 }
 
@@ -66,7 +66,7 @@ void expectSamples (CrossfadedFilter& filter, const std::vector<float>& input, s
 
 TEST (CrossfadedFilter, HeldStillItIsTheFrameworkFilterBitForBit)
 {
-    for (const auto& design : {lowPeak, highPeak, broadCut, narrowBand})
+    for (const auto& design : { lowPeak, highPeak, broadCut, narrowBand })
     {
         auto filter = filterRunning (design);
         Plain plain (design);
@@ -90,7 +90,7 @@ TEST (CrossfadedFilter, AChangeFadesLinearlyFromTheOldDesignToTheNewOneStartedFr
                    [&] (float x, size_t i)
                    {
                        const float old = outgoing.process (x);
-                       return faded (old, incoming.process (x), (int)(i - 99));
+                       return faded (old, incoming.process (x), (int) (i - 99));
                    });
 
     EXPECT_FALSE (filter.isFading());
@@ -110,7 +110,7 @@ TEST (CrossfadedFilter, DesignsAskedForDuringAFadeWaitAndOnlyTheLatestFollows)
                    [&] (float x, size_t i)
                    {
                        const float old = first.process (x);
-                       return faded (old, second.process (x), (int)(i - 49));
+                       return faded (old, second.process (x), (int) (i - 49));
                    });
     filter.setDesign (broadCut);
     filter.setDesign (narrowBand);
@@ -121,13 +121,13 @@ TEST (CrossfadedFilter, DesignsAskedForDuringAFadeWaitAndOnlyTheLatestFollows)
                    [&] (float x, size_t i)
                    {
                        const float old = first.process (x);
-                       return faded (old, second.process (x), (int)(i - 49));
+                       return faded (old, second.process (x), (int) (i - 49));
                    });
     expectSamples (filter, input, 50 + fadeLength, 50 + 2 * fadeLength,
                    [&] (float x, size_t i)
                    {
                        const float old = second.process (x);
-                       return faded (old, latest.process (x), (int)(i - 49 - fadeLength));
+                       return faded (old, latest.process (x), (int) (i - 49 - fadeLength));
                    });
     EXPECT_FALSE (filter.isFading());
     expectSamples (filter, input, 50 + 2 * fadeLength, input.size(),
@@ -144,7 +144,7 @@ TEST (CrossfadedFilter, AskingAgainForTheDesignBeingFadedToCancelsTheWait)
     filter.setDesign (highPeak);
 
     for (int i = 1; i <= fadeLength; ++i)
-        filter.processSample (input[(size_t)i]);
+        filter.processSample (input[(size_t) i]);
     EXPECT_FALSE (filter.isFading());
     EXPECT_EQ (filter.getDesign(), highPeak);
 }
@@ -165,7 +165,7 @@ TEST (CrossfadedFilter, AFilterAtRestTakesANewDesignAtOnce)
 
 TEST (CrossfadedFilter, AResetEndsAFadeAtRestWithTheLatestDesign)
 {
-    for (bool waiting : {false, true})
+    for (bool waiting : { false, true })
     {
         SCOPED_TRACE (waiting ? "with a design waiting" : "fading");
         auto filter = filterRunning (lowPeak);
@@ -206,7 +206,7 @@ TEST (CrossfadedFilter, ANonFiniteValueShowsUntilAReset)
 
     filter.reset();
     EXPECT_TRUE (filter.isFinite());
-    EXPECT_EQ (filter.processSample (1.0f), (float)lowPeak.coefficients[0]);
+    EXPECT_EQ (filter.processSample (1.0f), (float) lowPeak.coefficients[0]);
 }
 
 TEST (CrossfadedFilter, DesignsSinglePrecisionCannotHoldRunInDouble)
@@ -221,5 +221,5 @@ TEST (CrossfadedFilter, DesignsSinglePrecisionCannotHoldRunInDouble)
     precise.reset();
 
     const auto input = noise (5000, 7);
-    expectSamples (filter, input, 0, input.size(), [&] (float x, size_t) { return (float)precise.processSample (x); });
+    expectSamples (filter, input, 0, input.size(), [&] (float x, size_t) { return (float) precise.processSample (x); });
 }

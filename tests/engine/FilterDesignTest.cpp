@@ -16,7 +16,7 @@ using SingleDesign = juce::dsp::IIR::ArrayCoefficients<float>;
 using DoubleDesign = juce::dsp::IIR::ArrayCoefficients<double>;
 
 constexpr double pi = juce::MathConstants<double>::pi;
-const double rates[] = {8000, 11025, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000};
+const double rates[] = { 8000, 11025, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000 };
 const double oneDecibel = std::pow (10.0, 1.0 / 20.0);
 
 /** What the framework's coefficient object stores for a single-precision design: each value
@@ -24,8 +24,8 @@ const double oneDecibel = std::pow (10.0, 1.0 / 20.0);
 Coefficients storedAsTheFrameworkWould (const std::array<float, 6>& design)
 {
     const float a0Inverse = 1.0f / design[3];
-    return {design[0] * a0Inverse, design[1] * a0Inverse, design[2] * a0Inverse, design[4] * a0Inverse,
-            design[5] * a0Inverse};
+    return { design[0] * a0Inverse, design[1] * a0Inverse, design[2] * a0Inverse, design[4] * a0Inverse,
+             design[5] * a0Inverse };
 }
 
 double magnitudeAt (const Coefficients& d, double omega)
@@ -65,7 +65,7 @@ std::vector<float> designFrequencies (double rate)
     std::vector<float> designed;
     for (int hertz = 20; hertz <= 20000; ++hertz)
     {
-        engine.freq = (float)hertz;
+        engine.freq = (float) hertz;
         if (designed.empty() || designed.back() != engine.designFrequency())
             designed.push_back (engine.designFrequency());
     }
@@ -93,9 +93,11 @@ void check (Scan& scan, const FilterDesign::Design& design, const std::array<flo
     const auto stored = storedAsTheFrameworkWould (single);
     const bool singleHolds =
         FilterDesign::isStable (stored) && FilterDesign::largestGain (stored) <= designedGain * oneDecibel;
-    ASSERT_EQ (design.precise, !singleHolds);
+    ASSERT_EQ (design.precise, ! singleHolds);
     if (singleHolds)
+    {
         ASSERT_EQ (design.coefficients, stored) << "a single-precision design that holds is kept bit for bit";
+    }
 }
 
 /** Every whole-hertz frequency and every width the parameters take, for the band-pass and for
@@ -106,14 +108,14 @@ Scan scanRate (double rate)
     for (float f : designFrequencies (rate))
         for (int hundredths = 10; hundredths <= 400; ++hundredths)
         {
-            const float q = (float)hundredths / 100.0f;
+            const float q = (float) hundredths / 100.0f;
             check (scan, FilterDesign::bandPass (rate, f, q), SingleDesign::makeBandPass (rate, f, q), 1.0);
 
-            for (float peakDb : {0.0f, 0.01f, 0.5f, 24.0f})
+            for (float peakDb : { 0.0f, 0.01f, 0.5f, 24.0f })
             {
                 const float gain = juce::Decibels::decibelsToGain (peakDb);
                 check (scan, FilterDesign::peak (rate, f, q, gain), SingleDesign::makePeakFilter (rate, f, q, gain),
-                       std::max (1.0, (double)gain));
+                       std::max (1.0, (double) gain));
             }
 
             if (::testing::Test::HasFatalFailure())
@@ -133,18 +135,18 @@ TEST (FilterDesign, LargestGainIsTheLargestMagnitudeOfTheResponse)
     juce::Random random (5);
     for (int i = 0; i < 200; ++i)
     {
-        const double rate = rates[random.nextInt ((int)std::size (rates))];
-        const float f = juce::jmin ((float)(20.0 * std::pow (1000.0, random.nextDouble())),
-                                    NoiseEngine::capFrequencyRatio * (float)rate);
+        const double rate = rates[random.nextInt ((int) std::size (rates))];
+        const float f = juce::jmin ((float) (20.0 * std::pow (1000.0, random.nextDouble())),
+                                    NoiseEngine::capFrequencyRatio * (float) rate);
         const float q = 0.1f + 3.9f * random.nextFloat();
         const float peakDb = 24.0f * random.nextFloat() * random.nextFloat();
         SCOPED_TRACE (juce::String (rate) + " Hz, freq " + juce::String (f) + ", width " + juce::String (q) +
                       ", peak " + juce::String (peakDb));
 
-        for (const auto& design : {FilterDesign::bandPass (rate, f, q),
-                                   FilterDesign::peak (rate, f, q, juce::Decibels::decibelsToGain (peakDb)),
-                                   FilterDesign::Design{storedAsTheFrameworkWould (SingleDesign::makePeakFilter (
-                                       rate, f, q, juce::Decibels::decibelsToGain (peakDb)))}})
+        for (const auto& design : { FilterDesign::bandPass (rate, f, q),
+                                    FilterDesign::peak (rate, f, q, juce::Decibels::decibelsToGain (peakDb)),
+                                    FilterDesign::Design { storedAsTheFrameworkWould (SingleDesign::makePeakFilter (
+                                        rate, f, q, juce::Decibels::decibelsToGain (peakDb))) } })
         {
             const double searched = largestMagnitudeBySearch (design.coefficients, 2.0 * pi * f / rate);
             const double exact = FilterDesign::largestGain (design.coefficients);
@@ -181,9 +183,9 @@ TEST (FilterDesign, WhereSinglePrecisionFailsTheDesignRunsInDouble)
     };
     const Case cases[] = {
         // Unstable as stored: a pole outside the unit circle.
-        {"band-pass at 20 Hz, 384 kHz", 384000.0, 20.01f, 4.0f, -1.0f},
+        { "band-pass at 20 Hz, 384 kHz", 384000.0, 20.01f, 4.0f, -1.0f },
         // Stable, but a 0.5 dB peak that rounding turns into a boost of several decibels.
-        {"small peak low at 384 kHz", 384000.0, 25.0f, 0.5f, 0.5f},
+        { "small peak low at 384 kHz", 384000.0, 25.0f, 0.5f, 0.5f },
     };
     for (const auto& c : cases)
     {
@@ -217,7 +219,7 @@ TEST (FilterDesign, DesignsThatCannotBeMadeAreReportedNotFinite)
 
 TEST (NoiseEngineDesignCap, FrequenciesBelowTheCapAreDesignedAsTheyAreAndTheRestAtTheCap)
 {
-    for (double rate : {8000.0, 11025.0, 22050.0, 32000.0})
+    for (double rate : { 8000.0, 11025.0, 22050.0, 32000.0 })
     {
         SCOPED_TRACE (juce::String (rate) + " Hz");
         NoiseEngine engine;
@@ -225,8 +227,8 @@ TEST (NoiseEngineDesignCap, FrequenciesBelowTheCapAreDesignedAsTheyAreAndTheRest
         engine.peakDb = 0.5f;
         engine.prepare (rate);
 
-        const float cap = NoiseEngine::capFrequencyRatio * (float)rate;
-        for (float f : {0.49f * (float)rate, std::nextafter (cap, 0.0f)})
+        const float cap = NoiseEngine::capFrequencyRatio * (float) rate;
+        for (float f : { 0.49f * (float) rate, std::nextafter (cap, 0.0f) })
         {
             engine.freq = f;
             EXPECT_EQ (engine.designFrequency(), f) << "below the cap the design is the one asked for";
@@ -234,7 +236,7 @@ TEST (NoiseEngineDesignCap, FrequenciesBelowTheCapAreDesignedAsTheyAreAndTheRest
 
         // From the cap up, including the band just under half the rate, where single precision
         // turned a 0.5 dB peak into a boost of 20 dB.
-        for (float f : {cap, std::nextafter (0.5f * (float)rate, 0.0f), 0.5f * (float)rate, 20000.0f})
+        for (float f : { cap, std::nextafter (0.5f * (float) rate, 0.0f), 0.5f * (float) rate, 20000.0f })
         {
             engine.freq = f;
             EXPECT_EQ (engine.designFrequency(), cap);

@@ -35,20 +35,20 @@ struct Input
 
 double cappedAt (double rate, float freq)
 {
-    return std::min ((double)freq, (double)(NoiseEngine::capFrequencyRatio * (float)rate));
+    return std::min ((double) freq, (double) (NoiseEngine::capFrequencyRatio * (float) rate));
 }
 
 // mix 0: the output is the peak filter of the input. mix 100: the peak filter of band-passed
 // noise, so both filters' transitions are heard.
 const Input inputs[] = {
-    {"white noise, dry only", 0.0f, [] (double, const Settings&, const Settings&) { return 0.0; }},
-    {"band-passed noise only", 100.0f, [] (double, const Settings&, const Settings&) { return 0.0; }},
-    {"sine at the old centre", 0.0f,
-     [] (double rate, const Settings& from, const Settings&) { return cappedAt (rate, from.freq); }},
-    {"sine at the new centre", 0.0f,
-     [] (double rate, const Settings&, const Settings& to) { return cappedAt (rate, to.freq); }},
-    {"sine near the top of the band", 0.0f,
-     [] (double rate, const Settings&, const Settings&) { return std::min (0.45 * rate, 20000.0); }},
+    { "white noise, dry only", 0.0f, [] (double, const Settings&, const Settings&) { return 0.0; } },
+    { "band-passed noise only", 100.0f, [] (double, const Settings&, const Settings&) { return 0.0; } },
+    { "sine at the old centre", 0.0f,
+      [] (double rate, const Settings& from, const Settings&) { return cappedAt (rate, from.freq); } },
+    { "sine at the new centre", 0.0f,
+      [] (double rate, const Settings&, const Settings& to) { return cappedAt (rate, to.freq); } },
+    { "sine near the top of the band", 0.0f,
+      [] (double rate, const Settings&, const Settings&) { return std::min (0.45 * rate, 20000.0); } },
 };
 
 using Schedule = std::function<Settings (int block)>;
@@ -84,12 +84,12 @@ float runPeak (double rate, int blockSize, int blocks, const Input& input, doubl
         for (int i = 0; i < blockSize; ++i, ++n)
             samples[i] =
                 sineFrequency > 0.0
-                    ? 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * sineFrequency * (double)n / rate)
+                    ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * sineFrequency * (double) n / rate)
                     : noise.nextFloat() - 0.5f;
         engine.process (buffer);
         for (int i = 0; i < blockSize; ++i)
         {
-            if (!std::isfinite (samples[i]))
+            if (! std::isfinite (samples[i]))
                 return infinity;
             peak = std::max (peak, std::abs (samples[i]));
         }
@@ -101,7 +101,7 @@ float runPeak (double rate, int blockSize, int blocks, const Input& input, doubl
     on both sides of a change in the middle, and at least eight. */
 int blocksFor (double rate, int blockSize)
 {
-    return std::max (8, (int)std::ceil (0.6 * rate / blockSize));
+    return std::max (8, (int) std::ceil (0.6 * rate / blockSize));
 }
 
 // The output of an automated filter may not rise above what the settings it visits give held
@@ -115,15 +115,15 @@ struct Jump
 };
 
 const Jump jumps[] = {
-    {{1000.0f, 4.0f, 24.0f}, {1000.0f, 0.1f, 24.0f}}, // narrow to broad, where the burst was found
-    {{1000.0f, 4.0f, 12.0f}, {1000.0f, 0.1f, 12.0f}},
-    {{20000.0f, 4.0f, 24.0f}, {20.0f, 0.1f, 24.0f}}, // narrow and high to broad and low
-    {{20000.0f, 4.0f, 24.0f}, {20.0f, 4.0f, 24.0f}}, // to the slowest filter
-    {{20.0f, 4.0f, 0.0f}, {1000.0f, 0.1f, 24.0f}},   // neutral to a broad boost
-    {{20.0f, 0.1f, 0.5f}, {20000.0f, 4.0f, 24.0f}},  // a small peak to the top
+    { { 1000.0f, 4.0f, 24.0f }, { 1000.0f, 0.1f, 24.0f } }, // narrow to broad, where the burst was found
+    { { 1000.0f, 4.0f, 12.0f }, { 1000.0f, 0.1f, 12.0f } },
+    { { 20000.0f, 4.0f, 24.0f }, { 20.0f, 0.1f, 24.0f } }, // narrow and high to broad and low
+    { { 20000.0f, 4.0f, 24.0f }, { 20.0f, 4.0f, 24.0f } }, // to the slowest filter
+    { { 20.0f, 4.0f, 0.0f }, { 1000.0f, 0.1f, 24.0f } },   // neutral to a broad boost
+    { { 20.0f, 0.1f, 0.5f }, { 20000.0f, 4.0f, 24.0f } },  // a small peak to the top
 };
 
-const int blockSizes[] = {1, 64, 512, 4096};
+const int blockSizes[] = { 1, 64, 512, 4096 };
 
 class NoiseEngineAutomationAtRate : public ::testing::TestWithParam<double>
 {
@@ -171,7 +171,7 @@ bool tooSlow (double rate, int blockSize)
 TEST_P (NoiseEngineAutomationAtRate, ASingleChangeStaysWithinTwiceTheHeldStillPeaks)
 {
     for (int blockSize : blockSizes)
-        if (!tooSlow (GetParam(), blockSize))
+        if (! tooSlow (GetParam(), blockSize))
             for (const auto& jump : jumps)
                 expectWithinAllowance ("single change", blockSize, jump,
                                        [] (int block, int blocks) { return block >= blocks / 2; });
@@ -180,7 +180,7 @@ TEST_P (NoiseEngineAutomationAtRate, ASingleChangeStaysWithinTwiceTheHeldStillPe
 TEST_P (NoiseEngineAutomationAtRate, SquareWavesAtEveryBlockStayWithinTwiceTheHeldStillPeaks)
 {
     for (int blockSize : blockSizes)
-        if (!tooSlow (GetParam(), blockSize))
+        if (! tooSlow (GetParam(), blockSize))
             for (const auto& jump : jumps)
                 expectWithinAllowance ("square wave", blockSize, jump, [] (int block, int) { return block % 2 == 1; });
 }
@@ -191,12 +191,12 @@ TEST_P (NoiseEngineAutomationAtRate, RandomJumpsStayWithinTwiceTheLoudestHeldSti
     // sample, a change at every sample.
     std::vector<Settings> visited;
     for (const auto& jump : jumps)
-        visited.insert (visited.end(), {jump.from, jump.to});
+        visited.insert (visited.end(), { jump.from, jump.to });
 
     const double rate = GetParam();
-    for (int blockSize : {1, 64, 4096})
+    for (int blockSize : { 1, 64, 4096 })
     {
-        const int blocks = tooSlow (rate, blockSize) ? (int)(0.05 * rate) : blocksFor (rate, blockSize);
+        const int blocks = tooSlow (rate, blockSize) ? (int) (0.05 * rate) : blocksFor (rate, blockSize);
         for (const auto& input : inputs)
         {
             SCOPED_TRACE (juce::String (input.label) + ", blocks of " + juce::String (blockSize));
@@ -209,9 +209,9 @@ TEST_P (NoiseEngineAutomationAtRate, RandomJumpsStayWithinTwiceTheLoudestHeldSti
             juce::Random random (99);
             std::vector<Settings> schedule;
             for (int block = 0; block < blocks; ++block)
-                schedule.push_back (visited[(size_t)random.nextInt ((int)visited.size())]);
+                schedule.push_back (visited[(size_t) random.nextInt ((int) visited.size())]);
             const float automated =
-                runPeak (rate, blockSize, blocks, input, sine, [&] (int block) { return schedule[(size_t)block]; });
+                runPeak (rate, blockSize, blocks, input, sine, [&] (int block) { return schedule[(size_t) block]; });
             expectWithinAllowance (automated, heldStill);
         }
     }
@@ -220,7 +220,7 @@ TEST_P (NoiseEngineAutomationAtRate, RandomJumpsStayWithinTwiceTheLoudestHeldSti
 INSTANTIATE_TEST_SUITE_P (Rates, NoiseEngineAutomationAtRate,
                           ::testing::Values (8000.0, 11025.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0, 352800.0,
                                              384000.0),
-                          [] (const auto& info) { return std::to_string ((int)info.param) + "Hz"; });
+                          [] (const auto& rate) { return std::to_string ((int) rate.param) + "Hz"; });
 
 namespace
 {
@@ -235,7 +235,7 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite (buffer.getSample (c, i)))
+            if (! std::isfinite (buffer.getSample (c, i)))
                 return false;
     return true;
 }
@@ -252,10 +252,10 @@ TEST (NoiseEngineRecovery, EveryFilterRecoversAfterOneBlock)
         input,
         noiseLevel
     };
-    for (auto where : {Poison::input, Poison::noiseLevel})
-        for (int channels : {1, 2})
-            for (bool fading : {false, true})
-                for (float poison : {notANumber, infinity, -infinity})
+    for (auto where : { Poison::input, Poison::noiseLevel })
+        for (int channels : { 1, 2 })
+            for (bool fading : { false, true })
+                for (float poison : { notANumber, infinity, -infinity })
                 {
                     // Only +inf poisons through the level: NaN and -inf decibels give a gain of 0.
                     if (where == Poison::noiseLevel && poison != infinity)
@@ -303,14 +303,14 @@ TEST (NoiseEngineRecovery, ImpossibleSampleRatesAndDesignsLeaveTheOutputFinite)
         float freq, width;
     };
     const Case cases[] = {
-        {"rate 0", 0.0, 800.0f, 1.0f},
-        {"negative rate", -44100.0, 800.0f, 1.0f},
-        {"NaN rate", (double)notANumber, 800.0f, 1.0f},
-        {"infinite rate", (double)infinity, 800.0f, 1.0f},
-        {"freq 0", 48000.0, 0.0f, 1.0f},
-        {"NaN freq", 48000.0, notANumber, 1.0f},
-        {"width 0", 48000.0, 800.0f, 0.0f},
-        {"NaN width", 48000.0, 800.0f, notANumber},
+        { "rate 0", 0.0, 800.0f, 1.0f },
+        { "negative rate", -44100.0, 800.0f, 1.0f },
+        { "NaN rate", (double) notANumber, 800.0f, 1.0f },
+        { "infinite rate", (double) infinity, 800.0f, 1.0f },
+        { "freq 0", 48000.0, 0.0f, 1.0f },
+        { "NaN freq", 48000.0, notANumber, 1.0f },
+        { "width 0", 48000.0, 800.0f, 0.0f },
+        { "NaN width", 48000.0, 800.0f, notANumber },
     };
 
     for (const auto& c : cases)

@@ -338,6 +338,12 @@ inline void PrintTo (const EditEnd& end, std::ostream* out)
     *out << end.label;
 }
 
+/** Every way to finish an edit: all but Escape commit. */
+inline const EditEnd everyEditEnd[] = { { "Return", Finish::returnKey, true },
+                                        { "FocusLoss", Finish::focusLoss, true },
+                                        { "ClickElsewhere", Finish::clickElsewhere, true },
+                                        { "Escape", Finish::escapeKey, false } };
+
 /** Clicks the label to open its text editor, types over its text and finishes the edit the given
     way; returns once the text editor has closed. The label belongs to an editor not yet in a window. */
 inline ::testing::AssertionResult typeInto (juce::Label& label, const juce::String& typed,

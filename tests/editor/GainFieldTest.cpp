@@ -185,10 +185,7 @@ TEST_P (FinishingAGainFieldEdit, CommitsOrKeepsTheOldValue)
 INSTANTIATE_TEST_SUITE_P (
     SkyrailAudioProcessorEditor, FinishingAGainFieldEdit,
     ::testing::Combine (::testing::Values (inputGain, outputGain),
-                        ::testing::Values (EditEnd{"Return", Finish::returnKey, true},
-                                           EditEnd{"FocusLoss", Finish::focusLoss, true},
-                                           EditEnd{"ClickElsewhere", Finish::clickElsewhere, true},
-                                           EditEnd{"Escape", Finish::escapeKey, false})),
+                        ::testing::ValuesIn (everyEditEnd)),
     [] (const auto& testInfo)
     { return std::string (std::get<0> (testInfo.param).label) + "_" + std::get<1> (testInfo.param).label; });
 

@@ -313,10 +313,7 @@ INSTANTIATE_TEST_SUITE_P (
                                            KnobEdit{"Freq", freqKnob, &freqId, "1000", 1000.0f, "1000.00"},
                                            KnobEdit{"Width", widthKnob, &widthId, "2.5", 2.5f, "2.50"},
                                            KnobEdit{"Peak", peakKnob, &peakId, "6", 6.0f, "6.00"}),
-                        ::testing::Values (EditEnd{"Return", Finish::returnKey, true},
-                                           EditEnd{"FocusLoss", Finish::focusLoss, true},
-                                           EditEnd{"ClickElsewhere", Finish::clickElsewhere, true},
-                                           EditEnd{"Escape", Finish::escapeKey, false})),
+                        ::testing::ValuesIn (everyEditEnd)),
     [] (const auto& testInfo)
     { return std::string (std::get<0> (testInfo.param).label) + "_" + std::get<1> (testInfo.param).label; });
 } // namespace
